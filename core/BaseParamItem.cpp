@@ -275,6 +275,8 @@ void TBaseParamItem::SetValueInStr(const QString& value)
 
 QString TBaseParamItem::ValueInString() const
 {
+    if (ShowsHeldValue())
+        return ValueInStr();
     QString text = FValueInStrFromOut;
     if (FDecimalSeparator != QLatin1Char('.')) {
         const qsizetype dot = text.indexOf(QLatin1Char('.'));
@@ -403,8 +405,9 @@ void TBaseParamItem::SetValueUnitCode(uint8_t value)
     if (value == FValueUnitCode && !unitDependence)
         return;
     bool valueChanged = false;
+    // A holder's value is in the holder's unit: nothing of it is converted here.
     if (FAutoValueConvertOnByUnitCode && FAutoValueConvertEnabledByUnitCode
-        && (!FDisabledAutoValueConvertAtUpdateInProgress || !UpdateInProgress()))
+        && (!FDisabledAutoValueConvertAtUpdateInProgress || !UpdateInProgress()) && !ShowsHeldValue())
         valueChanged = ConvertValueToUnitCode(FValueUnitCode, value);
     FValueUnitCode = value;
     if (FAutoValueUnitByValueUnitCodeOn)
@@ -499,18 +502,105 @@ void TBaseParamItem::StoreStates(bool valid, bool changed)
 
 bool TBaseParamItem::LimitCheckNumeric(double aValue) const
 {
-    return !FMyValueLimitsList || FMyValueLimitsList->IsValueInLimits(aValue, FValueUnitCode);
+    return !FMyValueLimitsList || FMyValueLimitsList->IsValueInLimits(aValue, ValueUnitCode());
 }
 
 TParameterModificationStates TBaseParamItem::ModificationStates() const
 {
     if (FValueInsecure)
         return pMSt_Insecure;
-    if (!FValueValid)
+    if (!ValueValid())
         return pMSt_Invalid;
-    if (FChanged)
+    if (ValueChanged())
         return pMSt_Modified;
     return pMSt_NoIndication;
+}
+
+// ---- the holder's value
+
+bool TBaseParamItem::HeldValue(TParamHeldValue& aHeld) const
+{
+    return FRealParamItem && FRealParamItem->HeldValue(aHeld);
+}
+
+bool TBaseParamItem::ShowsHeldValue() const
+{
+    TParamHeldValue held;
+    return HeldValue(held);
+}
+
+bool TBaseParamItem::HeldChanged(const TParamHeldValue& aHeld) const
+{
+    if (!aHeld.Changed || aHeld.TextItem || !FRealParamItem)
+        return aHeld.Changed;
+    // A digit is a change only where its own digit differs.
+    return FRealParamItem->ShareOf(this, aHeld.Value) != FRealParamItem->ShareOf(this, aHeld.DeviceValue);
+}
+
+bool TBaseParamItem::PutToHolder(double aItemValue, bool& aStored)
+{
+    TRealParamItem* real = FRealParamItem;
+    if (!real || !real->ValueHolder() || !ShowsHeldValue())
+        return false;
+    double whole = 0;
+    aStored = real->ValueWithItemAt(this, aItemValue, whole) && real->ValueHolder()->PutHeldValue(real, this, whole);
+    FValueChangedAtLastAssignment = aStored;
+    return true;
+}
+
+void TBaseParamItem::HeldValueChanged()
+{
+    RefreshValueStates();
+    DoValueChanged();
+    NotifyLinks(&TParamItemEventLink::OnValueUnitChanged);
+}
+
+bool TBaseParamItem::ValueValid() const
+{
+    return ShowsHeldValue() ? ValueInLimits() : FValueValid;
+}
+
+bool TBaseParamItem::ValueChanged() const
+{
+    TParamHeldValue held;
+    return HeldValue(held) ? HeldChanged(held) : FChanged;
+}
+
+QString TBaseParamItem::ValueRefusal() const
+{
+    TParamHeldValue held;
+    return HeldValue(held) ? held.Refusal : FValueRefusal;
+}
+
+int32_t TBaseParamItem::Attribute() const
+{
+    TParamHeldValue held;
+    return HeldValue(held) ? held.Attribute : FAttribute;
+}
+
+namespace {
+// The item that carries its real parameter's unit: the item of a plain one.
+bool CarriesHeldUnit(const TRealParamItem* real)
+{
+    return real && !IsSegmentedRealType(real->ParameterType());
+}
+} // namespace
+
+QString TBaseParamItem::GetValueUnitForced() const
+{
+    // An item whose definition shows no unit shows none of the holder's either.
+    TParamHeldValue held;
+    if (!FValueUnit.isEmpty() && CarriesHeldUnit(FRealParamItem) && HeldValue(held))
+        return held.Unit;
+    return FValueUnit;
+}
+
+uint8_t TBaseParamItem::ValueUnitCode() const
+{
+    TParamHeldValue held;
+    if (CarriesHeldUnit(FRealParamItem) && HeldValue(held))
+        return held.UnitCode;
+    return FValueUnitCode;
 }
 
 bool TBaseParamItem::RefreshValueStatesIfLimitsOnResult()
@@ -765,12 +855,27 @@ bool TNumericParamItem<T>::FromDouble(double aValue, T& aResult)
 }
 
 template <class T>
+T TNumericParamItem<T>::HeldOr(T own, bool device) const
+{
+    TParamHeldValue held;
+    if (!HeldValue(held))
+        return own;
+    double whole = device ? held.DeviceValue : held.Value;
+    if (held.TextItem && !ParseParamNumber(held.Text, DecimalSeparator(), whole))
+        return T{};
+    T shown{};
+    return FromDouble(MyRealParamItem()->ShareOf(this, whole), shown) ? shown : T{};
+}
+
+template <class T>
 bool TNumericParamItem<T>::AssignValue(T value)
 {
-    if (value == FValue)
+    if (value == Value())
         return false;
     if (FDisabledWrongValueAssigment && !LimitCheckNumeric(value))
         return false;
+    if (bool stored = false; PutToHolder(double(value), stored))
+        return stored;
     FBeforeLastValue = FValue;
     FValue = value;
     FValueChangedAtLastAssignment = !(FValue == FBeforeLastValue);
@@ -799,7 +904,8 @@ void TNumericParamItem<T>::SetDefaultValue(T value)
 template <class T>
 void TNumericParamItem<T>::SetSavedValue(T value)
 {
-    if (value == FSavedValue)
+    // The device's value of a holder's parameter is the holder's.
+    if (value == FSavedValue || ShowsHeldValue())
         return;
     FSavedValue = value;
     RefreshValueStates();
@@ -837,7 +943,7 @@ template <class T>
 bool TNumericParamItem<T>::SetValueToFirstLimitOkValue()
 {
     double v = 0;
-    uint8_t code = FValueUnitCode;
+    uint8_t code = ValueUnitCode();
     T t{};
     if (!LimitsOrNull() || !LimitsOrNull()->GetFirstLimitInOkValue(v, code) || !FromDouble(v, t))
         return false;
@@ -852,6 +958,11 @@ bool TNumericParamItem<T>::SetValueToFirstLimitOkValue()
 template <class T>
 bool TNumericParamItem<T>::RefreshValueStates()
 {
+    if (TParamHeldValue held; HeldValue(held)) {
+        const bool valid = LimitCheckNumeric(Value());
+        StoreStates(valid, HeldChanged(held));
+        return valid;
+    }
     const bool valid = LimitCheckNumeric(FValue);
     bool differs = !(FValue == FSavedValue);
     // A float differs from the saved value only as shown: the device's 0.3
@@ -976,8 +1087,44 @@ bool TStringParamItem::LimitCheckText(const QString& aValue) const
     return !LimitsOrNull() || LimitsOrNull()->IsValueInLimits(aValue);
 }
 
+QString TStringParamItem::ValueInStr() const
+{
+    TParamHeldValue held;
+    if (!HeldValue(held))
+        return FValueInStr;
+    return held.TextItem ? held.Text
+                         : FormatFloatValue(held.Value, FValueDecimalNum, FValueLeadingZeroNum, FValueTrailingZeroNum,
+                                            DecimalSeparator());
+}
+
+QString TStringParamItem::SavedValue() const
+{
+    TParamHeldValue held;
+    if (!HeldValue(held))
+        return FSavedValue;
+    if (held.TextItem)
+        return held.Changed ? FSavedValue : held.Text;
+    return FormatFloatValue(held.DeviceValue, FValueDecimalNum, FValueLeadingZeroNum, FValueTrailingZeroNum,
+                            DecimalSeparator());
+}
+
+void TStringParamItem::SetValueInStr(const QString& value)
+{
+    if (ShowsHeldValue())
+        AssignValue(value);
+    else
+        SetValueText(value);
+}
+
 bool TStringParamItem::AssignValue(const QString& value)
 {
+    // The holder takes the text whole or refuses it: it is never cut here.
+    if (TRealParamItem* real = MyRealParamItem(); real && real->ValueHolder() && ShowsHeldValue()) {
+        if (value == ValueInStr())
+            return false;
+        FValueChangedAtLastAssignment = real->ValueHolder()->PutHeldText(real, value);
+        return FValueChangedAtLastAssignment;
+    }
     QString text = value;
     if (FValueInStrMaxLength > 0 && text.size() > FValueInStrMaxLength)
         text.truncate(FValueInStrMaxLength);
@@ -994,7 +1141,7 @@ bool TStringParamItem::AssignValue(const QString& value)
 
 void TStringParamItem::SetSavedValue(const QString& value)
 {
-    if (value == FSavedValue)
+    if (value == FSavedValue || ShowsHeldValue())
         return;
     FSavedValue = value;
     RefreshValueStates();
@@ -1003,7 +1150,7 @@ void TStringParamItem::SetSavedValue(const QString& value)
 
 bool TStringParamItem::SetValueWithCheck(const QString& new_value)
 {
-    if (new_value == FValueInStr)
+    if (new_value == ValueInStr())
         return true;
     if (FDisabledWrongValueAssigment && !LimitCheckText(new_value))
         return false;
@@ -1029,7 +1176,7 @@ void TStringParamItem::SetLen(uint16_t aLength)
 
 bool TStringParamItem::GetValueAsFloat(double& aValue) const
 {
-    return ParseParamNumber(FValueInStr, DecimalSeparator(), aValue);
+    return ParseParamNumber(ValueInStr(), DecimalSeparator(), aValue);
 }
 
 bool TStringParamItem::SetValueFromFloat(double aValue)
@@ -1061,6 +1208,11 @@ bool TStringParamItem::SetValueToFirstLimitOkValue()
 
 bool TStringParamItem::RefreshValueStates()
 {
+    if (TParamHeldValue held; HeldValue(held)) {
+        const bool valid = LimitCheckText(ValueInStr());
+        StoreStates(valid, held.Changed);
+        return valid;
+    }
     const bool valid = LimitCheckText(FValueInStr);
     StoreStates(valid, FValueInStr != FSavedValue);
     return valid;

@@ -5,6 +5,7 @@
 #include "core/LimitCollections.h"
 #include "core/ParamItemGroupType.h"
 #include "core/ParamTypeAccessHelpers.h"
+#include "core/ParamValueHolder.h"
 #include "core/ValueNameLists.h"
 
 #include <QPointer>
@@ -95,7 +96,7 @@ public:
     void SetParamGroup(TParamItemGroupType value) { SetField(FParamGroup, value); }
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& value) { SetField(FCaption, value); }
-    int32_t Attribute() const { return FAttribute; }
+    int32_t Attribute() const;
     void SetAttribute(int32_t value) { SetField(FAttribute, value); }
     int32_t VisualGroupTag() const { return FVisualGroupTag; }
     void SetVisualGroupTag(int32_t value) { FVisualGroupTag = value; }
@@ -170,10 +171,10 @@ public:
 
     // Units.
     // Empty while the unit is hidden.
-    virtual QString ValueUnit() const { return FVisibleValueUnit ? FValueUnit : QString(); }
+    virtual QString ValueUnit() const { return FVisibleValueUnit ? GetValueUnitForced() : QString(); }
     void SetValueUnit(const QString& value);
-    QString GetValueUnitForced() const { return FValueUnit; }
-    virtual uint8_t ValueUnitCode() const { return FValueUnitCode; }
+    QString GetValueUnitForced() const;
+    virtual uint8_t ValueUnitCode() const;
     void SetValueUnitCode(uint8_t value);
     bool ValueUnitVisible() const { return FVisibleValueUnit; }
     void SetValueUnitVisible(bool value) { SetField(FVisibleValueUnit, value); }
@@ -229,14 +230,14 @@ public:
     bool NewValueIsPossibleAssignIn(float aValue) { return NewValueIsPossibleAssignIn(double(aValue)); }
 
     // States.
-    bool ValueValid() const { return FValueValid; }
-    bool ValueChanged() const { return FChanged; }
+    bool ValueValid() const;
+    bool ValueChanged() const;
     bool ValueInsecure() const { return FValueInsecure; }
     void SetValueInsecure(bool value) { SetField(FValueInsecure, value); }
     void SetValueChangedState(bool aChanged) { SetField(FChanged, aChanged); }
     // Why the device refused the value the item holds; empty when it did not.
     // Not kept in files: a new value clears it.
-    const QString& ValueRefusal() const { return FValueRefusal; }
+    QString ValueRefusal() const;
     void SetValueRefusal(const QString& aReason) { SetField(FValueRefusal, aReason); }
     TParameterModificationStates ModificationStates() const;
     // The validity.
@@ -287,6 +288,12 @@ public:
     bool RunSpecValueConvertFunction(TBaseParamItem* aDepParamItem,
                                      TDependenceValueWhichValueSettings aWhichValueSettings);
 
+    // The holder's value of the item's parameter; false when the item keeps its own.
+    bool HeldValue(TParamHeldValue& aHeld) const;
+    bool ShowsHeldValue() const;
+    // The holder's value changed: the item's observers hear of it as of a new value.
+    void HeldValueChanged();
+
     // Real parameter this item is a segment of; not owned.
     TRealParamItem* MyRealParamItem() const { return FRealParamItem; }
     void SetMyRealParamItem(TRealParamItem* value) { FRealParamItem = value; }
@@ -314,6 +321,13 @@ protected:
     // Stores the validity and the changed flag, with their notices.
     void StoreStates(bool valid, bool changed);
     bool LimitCheckNumeric(double aValue) const;
+    // The value the item shows passes its limits.
+    virtual bool ValueInLimits() const { return true; }
+    // A value given a shown holder's item goes to the holder: false when the
+    // item keeps its own (nothing done), else aStored says whether it took it.
+    bool PutToHolder(double aItemValue, bool& aStored);
+    // Whether the holder's value is a change as this item shows it (its digit).
+    bool HeldChanged(const TParamHeldValue& aHeld) const;
     void SetUnitCodeWithText(uint8_t& code, QString& text, uint8_t value);
     bool ConvertValueToUnitCode(uint8_t aOldCode, uint8_t aNewCode);
     TBaseMaxMinEqLimitItems* LimitsOrNull() const { return FMyValueLimitsList.get(); }
@@ -384,24 +398,24 @@ private:
 template <class T>
 class TNumericParamItem : public TBaseParamItem {
 public:
-    T Value() const { return FValue; }
+    T Value() const { return HeldOr(FValue, false); }
     // False (nothing changed) for an equal value or one the lock refuses.
     bool SetValue(T value) { return AssignValue(value); }
     T DefaultValue() const { return FDefValue; }
     void SetDefaultValue(T value);
-    T SavedValue() const { return FSavedValue; }
+    T SavedValue() const { return HeldOr(FSavedValue, true); }
     void SetSavedValue(T value);
     T BeforeLastValue() const { return FBeforeLastValue; }
 
-    QString ValueInStr() const override { return FormatValue(FValue); }
+    QString ValueInStr() const override { return FormatValue(Value()); }
     QString DefaultValueInStr() const override { return FormatValue(FDefValue); }
     void SetDefaultValueInStr(const QString& value) override;
-    QString SavedValueInStr() const override { return FormatValue(FSavedValue); }
+    QString SavedValueInStr() const override { return FormatValue(SavedValue()); }
     void SetSavedValueInStr(const QString& value) override;
 
     bool GetValueAsFloat(double& aValue) const override
     {
-        aValue = FValue;
+        aValue = Value();
         return true;
     }
     bool SetValueFromFloat(double aValue) override;
@@ -413,7 +427,7 @@ public:
         SetSavedValue(v);
         return true;
     }
-    bool SetValueToSaved() override { return AssignValue(FSavedValue); }
+    bool SetValueToSaved() override { return AssignValue(SavedValue()); }
     bool SetValueToDefault() override { return AssignValue(FDefValue); }
     bool SetValueToLast() override { return AssignValue(FBeforeLastValue); }
     void SetValueOkSaved() override;
@@ -434,8 +448,11 @@ protected:
     bool AssignTo(TPersistent* dest) const override;
     virtual QString FormatValue(T value) const = 0;
     bool AssignValue(T value);
+    bool ValueInLimits() const override { return LimitCheckNumeric(Value()); }
     // Run by the final classes, whose text format is known by then.
     void InitValues();
+    // The holder's value (or the device's) as the item shows it, else its own.
+    T HeldOr(T own, bool device) const;
 
     T FValue{};
     T FDefValue{};
@@ -488,20 +505,21 @@ public:
         return static_cast<TStringParamMaxMinEqLimitItems*>(TBaseParamItem::ValueLimits());
     }
 
-    QString Value() const { return FValueInStr; }
+    QString Value() const { return ValueInStr(); }
     bool SetValue(const QString& value) { return AssignValue(value); }
     QString DefaultValue() const { return FDefValue; }
     void SetDefaultValue(const QString& value) { SetField(FDefValue, value); }
-    QString SavedValue() const { return FSavedValue; }
+    QString SavedValue() const;
     void SetSavedValue(const QString& value);
     // Keeps only the characters the limits admit (when any check is on).
     bool SetValueWithCheck(const QString& new_value);
 
-    void SetValueInStr(const QString& value) override { SetValueText(value); }
-    QString ValueInString() const override { return FValueInStr; }
+    QString ValueInStr() const override;
+    void SetValueInStr(const QString& value) override;
+    QString ValueInString() const override { return ValueInStr(); }
     QString DefaultValueInStr() const override { return FDefValue; }
     void SetDefaultValueInStr(const QString& value) override { SetDefaultValue(value); }
-    QString SavedValueInStr() const override { return FSavedValue; }
+    QString SavedValueInStr() const override { return SavedValue(); }
     void SetSavedValueInStr(const QString& value) override { SetSavedValue(value); }
     void SetLen(uint16_t aLength) override;
 
@@ -524,6 +542,7 @@ protected:
     bool AssignTo(TPersistent* dest) const override;
     bool AssignValue(const QString& value);
     bool LimitCheckText(const QString& aValue) const;
+    bool ValueInLimits() const override { return LimitCheckText(ValueInStr()); }
 
 private:
     void InitValues();

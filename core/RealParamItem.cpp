@@ -49,6 +49,51 @@ void TRealParamItem::BeforeDestroy()
     FSegmentedSize = 0;
 }
 
+// ---- the holder's value
+
+void TRealParamItem::SetValueHolder(IParamValueHolder* aHolder)
+{
+    if (aHolder == FValueHolder)
+        return;
+    FValueHolder = aHolder;
+    HeldValueChanged();
+}
+
+bool TRealParamItem::HeldValue(TParamHeldValue& aHeld) const
+{
+    return FValueHolder && FValueHolder->HeldValue(FParamNumberID, aHeld);
+}
+
+QString TRealParamItem::StatusStr() const
+{
+    TParamHeldValue held;
+    return HeldValue(held) ? held.Status : FStatusStr;
+}
+
+double TRealParamItem::ShareOf(const TBaseParamItem* aItem, double aWhole) const
+{
+    TParamDigitType digit = pDigT_SegmentA;
+    if (!IsSegmentedRealType(FParamType) || !ParameterItemIsIn(aItem, digit))
+        return aWhole;
+    qint64 shares[4];
+    if (SegmentShares(aWhole, shares))
+        return double(shares[digit]);
+    std::array<int, 4> weight {};
+    std::array<int, 4> span {};
+    if (!std::isfinite(aWhole) || std::fabs(aWhole) >= 1e15 || !SegmentLayout(weight, span) || weight[digit] == 0)
+        return 0;
+    qint64 share = static_cast<qint64>(std::trunc(std::fabs(aWhole))) / weight[digit];
+    if (span[digit] != 0)
+        share %= span[digit];
+    return double(share);
+}
+
+void TRealParamItem::HeldValueChanged()
+{
+    ForEachAssigned([](TBaseParamItem* i) { i->HeldValueChanged(); });
+    DoChanged(false);
+}
+
 // ---- folding over the segments
 
 void TRealParamItem::ForEachAssigned(const std::function<void(TBaseParamItem*)>& fn) const
@@ -376,6 +421,9 @@ bool TRealParamItem::SegmentLayout(std::array<int, 4>& weight, std::array<int, 4
 
 bool TRealParamItem::SetSavedValue(double aValue)
 {
+    // The device's value of a holder's parameter is the holder's.
+    if (TParamHeldValue held; HeldValue(held))
+        return false;
     if (!IsSegmentedRealType(FParamType))
         return FParamSegments[0] && FParamSegments[0]->SetSavedValueFromFloat(aValue);
     qint64 shares[4];
@@ -403,6 +451,9 @@ bool TRealParamItem::SetValue(double aValue)
 {
     if (aValue == Value())
         return false;
+    // The whole value goes to the holder at once, not digit by digit.
+    if (TParamHeldValue held; HeldValue(held))
+        return FValueHolder->PutHeldValue(this, nullptr, aValue);
     if (IsSegmentedRealType(FParamType)) {
         if (!FirstAssigned())
             return false;
@@ -438,6 +489,8 @@ bool TRealParamItem::SetValueInStr(const QString& aValue)
     if (aValue == ValueInStr())
         return false;
     TBaseParamItem* item = FParamSegments[0];
+    if (TParamHeldValue held; HeldValue(held) && held.TextItem)
+        return FValueHolder->PutHeldText(this, aValue);
     if (FParamType == ptype_String) {
         auto* s = dynamic_cast<TStringParamItem*>(item);
         return s && Distribute([&] {
@@ -453,6 +506,8 @@ bool TRealParamItem::SetValueInStr(const QString& aValue)
     const QChar separator = item ? item->DecimalSeparator() : QLatin1Char('.');
     if (!ParseParamNumber(text, separator, v))
         return false;
+    if (TParamHeldValue held; HeldValue(held))
+        return FValueHolder->PutHeldValue(this, nullptr, v);
     if (IsSegmentedRealType(FParamType))
         return FirstAssigned() && Distribute([&] { return SplitOverSegments(v); });
     return item && Distribute([&] {

@@ -36,13 +36,24 @@ public:
     void SetCaptionName(const QString& value) { SetField(FNameCaption, value); }
     QString Description() const { return FDescription; }
     void SetDescription(const QString& value) { SetField(FDescription, value); }
-    QString StatusStr() const { return FStatusStr; }
+    QString StatusStr() const;
     void SetStatusStr(const QString& value) { SetField(FStatusStr, value); }
     int32_t StatusIndex() const { return FStatusIndex; }
     void SetStatusIndex(int32_t value) { SetField(FStatusIndex, value); }
     TRealParamUploadDownloadState UploadDownloadState() const { return FUploadDownloadState; }
     void SetUploadDownloadState(TRealParamUploadDownloadState aValue) { SetField(FUploadDownloadState, aValue); }
     bool ValueChangeingProgress() const { return FValueChangeingProgress; }
+
+    // The holder whose value the items show (none: each keeps its own).
+    IParamValueHolder* ValueHolder() const { return FValueHolder; }
+    void SetValueHolder(IParamValueHolder* aHolder);
+    // The holder's value of this parameter; false when it holds none.
+    bool HeldValue(TParamHeldValue& aHeld) const;
+    // The share of a whole value that one of the items shows (its digit of a
+    // digit-coded value; a share the digit cannot hold as its place gives it).
+    double ShareOf(const TBaseParamItem* aItem, double aWhole) const;
+    // The holder's value changed: every item's observers hear of it.
+    void HeldValueChanged();
 
     // Folded over the assigned segment items.
     bool Used() const;
@@ -184,6 +195,7 @@ private:
     bool FValueChangeingProgress = false;
     int FBracketDepth = 0;
     TRealParamUploadDownloadState FUploadDownloadState = rpUDS_NotDef;
+    IParamValueHolder* FValueHolder = nullptr;
 };
 
 using TRealParamItemsItemChangedEvent = std::function<void(TObject* Sender, TRealParamItem* Item)>;

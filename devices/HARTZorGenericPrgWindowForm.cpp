@@ -1405,8 +1405,8 @@ void THARTZorGenericPrgWForm::LoadSettingsFromFile()
         if (BasicAdvancedMode())
             RefreshBasicModeFields();
         ZorSettleLoadedValues(Items());
-        FParameterItemChanged = true;
-        DevSettingsChanged();
+        // A loaded value the device holds is no change: Send stays off when nothing else is left.
+        ParametersChanged();
         ZorMarkCheckedForDownload(Items());
         // The rows show what was loaded and which of them Send takes.
         Parameters_Frm->RefreshAllParameterItemFromParametersHolder();

@@ -49,7 +49,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <set>
 
 using namespace zorframeview;
 
@@ -148,13 +151,6 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(const TZorDeviceModel& row, bool te
         if (unit)
             unit->SetUnitStr(name);
     };
-    FMirror->OnModelItemChanged = [this](int number) {
-        ApplyDistanceUnits();
-        if (number == kZorHwCodeParam)
-            HwCodeParameterChanged(nullptr);
-        if (number == 38 || number == 39)
-            RefreshErrorMaskGroups();
-    };
 
     // Captions: the row's names under the node's label.
     setWindowTitle(QCoreApplication::translate("THARTZorModelPrgWForm", row.ProgWindowTitleFor(tessamount)));
@@ -237,6 +233,22 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(const TZorDeviceModel& row, bool te
     BuildPageTree(0);
     SetBasicAdvancedMode(true);
     ClearChangedDevSettings();
+
+    // The window follows the model's changes only once all its pages stand:
+    // while they are made, binding a page (the table panel taking the units
+    // of a stored table) changes the model before the later pages exist.
+    FMirror->OnModelItemChanged = [this](int number) {
+        ApplyDistanceUnits();
+        if (number == kZorHwCodeParam)
+            HwCodeParameterChanged(nullptr);
+        if (number == 38 || number == 39)
+            RefreshErrorMaskGroups();
+    };
+    // The units the list holds (the device's answers) reach the labels and the table at once.
+    FMirror->OnListValueShown = [this](int number) {
+        if (number == kZorDistanceUnitParam || number == kZorOutputUnitParam)
+            ApplyDistanceUnits();
+    };
 
     // Send follows a box's text as it is typed, before the box takes it (the
     // box itself takes a value on Enter or on leaving only).
@@ -711,7 +723,8 @@ void THARTZorModelPrgWForm::ApplyDistanceUnits()
         FDistanceUnit = dist->ValueUnit();
         if (answered(kZorDistanceUnitParam))
             SetVMTDimConverted(true, dist->ValueUnit(), dist->ValueUnitCode());
-        SzimulaciosSettingsFrm->SetSimParamsUnitsStr(dist->ValueUnit());
+        if (SzimulaciosSettingsFrm)
+            SzimulaciosSettingsFrm->SetSimParamsUnitsStr(dist->ValueUnit());
         SetDimUnitLabelsCaption(dist->ValueUnit());
     }
     TRealParamItem* out = p->RealParameterItems()->GetItemByParamNumberID(kZorOutputUnitParam);
@@ -840,13 +853,13 @@ void THARTZorModelPrgWForm::UpdateParameterItem(int index)
     THART_ZorGeneric* e = ZorEngine();
     if (!e || index < 0 || index >= kZorParamCount)
         return;
-    FMirror->CopyReadValue(index, e->GetParam(index));
+    FMirror->TakeReadValue(index, e->GetParam(index));
 }
 
 void THARTZorModelPrgWForm::UpdateParameterItemsATError(int index, const QString& text)
 {
     THARTZorGenericPrgWForm::UpdateParameterItemsATError(index, text);
-    FMirror->CopyStatus(index, text);
+    FMirror->TakeStatus(index, text);
 }
 
 void THARTZorModelPrgWForm::ParameterItemUpdated(int number, const THART_ZorGenericParamItem& record)
@@ -983,11 +996,8 @@ void THARTZorModelPrgWForm::LoadSettingsFromFile()
     THARTZorGenericPrgWForm::LoadSettingsFromFile();
     if (!LastDevSettingsLoadFromFileIsOk())
         return;
-    if (FTraits.LoadFileGuard)
-        FMirror->BeginLoadFile();
-    FMirror->CopyAllOldToModel();
-    if (FTraits.LoadFileGuard)
-        FMirror->EndLoadFile();
+    // Every page shows what the list now holds.
+    FMirror->ShowAllHeldValues();
 }
 
 // Network events -----------------------------------------------------------------------------
@@ -1037,9 +1047,9 @@ void THARTZorModelPrgWForm::DoOneDeviceCMDEndCancel()
 
 void THARTZorModelPrgWForm::EchoValuesFromList()
 {
-    // A read of the echo data set the page's values from the engine's table;
-    // the list holds the device's values and the edits waiting in front of them.
-    FMirror->CopyAllOldToEcho();
+    // A read of the echo data set the page's own values from the engine's
+    // table; the entries the list holds show the list's again.
+    FMirror->EchoValuesRead();
 }
 
 void THARTZorModelPrgWForm::RepeatStopped()
@@ -1235,6 +1245,21 @@ void THARTZorModelPrgWForm::ApplySendPlan(const TPrgSendPlan& plan)
             offsets = offsets || p.Number == 34 || p.Number == 35;
     if (e && offsets && !e->IsBatchListEmpty())
         e->AddBatchTo_ReadTresholdCurveDescriptorInfo();
+    // A value that sets other parameters' unit on the device (P01, P02): they
+    // are read back in the same run, so no page shows, takes or writes them
+    // in a unit the device no longer holds them in. One written here answers
+    // with its unit itself.
+    std::set<int> written, again;
+    for (const TPrgSendBatch& b : plan.Batches())
+        for (const TZorSendParam& p : b.Parameters) {
+            written.insert(p.Number);
+            for (int n : ZorParamsWithUnitSetBy(*FParameterHolderV3, p.Number))
+                again.insert(n);
+        }
+    std::vector<int> read;
+    std::set_difference(again.begin(), again.end(), written.begin(), written.end(), std::back_inserter(read));
+    if (e && !read.empty() && !e->IsBatchListEmpty())
+        e->AddBatchTo_ReadParamsAgain(read);
 }
 
 void THARTZorModelPrgWForm::EchoRequest(int code)

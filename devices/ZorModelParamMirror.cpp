@@ -5,7 +5,6 @@
 #include "devices/ZorGenericPrgRules.h"
 #include "devices/ZorOldModelAccess.h"
 #include "hart/HARTZorGeneric.h"
-#include "tables/EchomapInfoParams.h"
 
 #include <QCoreApplication>
 
@@ -61,6 +60,14 @@ TZorModelParamMirror::TZorModelParamMirror(TParameterHolderV3* model, TParameter
     , FOldItems(oldItems)
     , FOldWatch(std::make_unique<TZorOldItemsWatch>())
 {
+    if (FModel) {
+        // Every real parameter reads the list's value; those it does not hold keep their own.
+        TBusyScope busy(FBusy);
+        TRealParamItems* reals = FModel->Parameters()->RealParameterItems();
+        for (int i = 0; i < reals->Count(); ++i)
+            if (TRealParamItem* real = reals->GetItem(i))
+                real->SetValueHolder(this);
+    }
     FModelLink.OnItemChanged = [this](TObject*, TBaseParamItem* item) { ModelItemChanged(item); };
     if (FModel) {
         FModel->RegisterLink(&FModelLink);
@@ -68,18 +75,22 @@ TZorModelParamMirror::TZorModelParamMirror(TParameterHolderV3* model, TParameter
             return TakeTypedValue(item, value);
         });
     }
-    FOldWatch->Bind(FOldItems, [this](int number) { OldItemChanged(number); });
+    FOldWatch->Bind(FOldItems, [this](int number) { HolderItemChanged(number); });
 }
 
 TZorModelParamMirror::~TZorModelParamMirror()
 {
     // The echo data outlives the window: its values are the device's again.
-    for (int number : EchoNumbers())
-        CopyOldIntoEcho(number, false);
+    ReleaseEchoItems();
     FOldWatch->Unbind();
     if (FModel) {
         FModel->SetTypedValueTaker(nullptr);
         FModel->UnRegisterLink(&FModelLink);
+        TBusyScope busy(FBusy);
+        TRealParamItems* reals = FModel->Parameters()->RealParameterItems();
+        for (int i = 0; i < reals->Count(); ++i)
+            if (TRealParamItem* real = reals->GetItem(i); real && real->ValueHolder() == this)
+                real->SetValueHolder(nullptr);
     }
 }
 
@@ -89,6 +100,132 @@ void TZorModelParamMirror::EndLoadFile()
         --FLoadFileCount;
 }
 
+TRealParamItem* TZorModelParamMirror::RealOf(int number) const
+{
+    return FModel ? FModel->Parameters()->RealParameterItems()->GetItemByParamNumberID(number) : nullptr;
+}
+
+// The holder's side ----------------------------------------------------------------------------
+
+bool TZorModelParamMirror::HeldValue(int32_t number, TParamHeldValue& held) const
+{
+    TZorOldItemState old;
+    if (!ZorReadOldItem(FOldItems, number, old))
+        return false;
+    held.Value = old.Value;
+    held.DeviceValue = old.DeviceValue;
+    held.Changed = old.Changed;
+    held.TextItem = old.TextItem;
+    held.Text = old.ValueText;
+    held.Refusal = old.Refusal;
+    held.Unit = ModelUnitText(FModel, old.UnitCode, old.Unit);
+    held.UnitCode = old.UnitCode;
+    held.Attribute = old.Attrib;
+    held.Status = old.Status;
+    return true;
+}
+
+bool TZorModelParamMirror::FitsItems(const TRealParamItem* real, const TBaseParamItem* by, double whole,
+                                     QString& reason) const
+{
+    // A digit's edit answers for its own digit; a whole value for every item.
+    for (int d = 0; d < 4; ++d) {
+        TBaseParamItem* item = real->GetParamSubItem(d);
+        if (!item || (by && item != by))
+            continue;
+        if (!item->NewValueIsPossibleAssignIn(real->ShareOf(item, whole))) {
+            reason = RefusalReasonOf ? RefusalReasonOf(item) : QString();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TZorModelParamMirror::PutHeldValue(TRealParamItem* real, TBaseParamItem* by, double whole)
+{
+    TZorOldItemState old;
+    if (!real || Resting() || !ZorReadOldItem(FOldItems, real->ParameterNumberID(), old) || old.TextItem)
+        return false;
+    const int number = real->ParameterNumberID();
+    bool stored = false;
+    bool refused = false;
+    {
+        TBusyScope busy(FBusy);
+        TBusyScope putting(FPutting);
+        whole = WithListDigits(real, whole, FOldItems);
+        QString reason;
+        if (FitsItems(real, by, whole, reason)) {
+            stored = ZorSetParameterValueATDigit(FOldItems, number, 0, float(whole));
+            if (by && IsSegmentedRealType(real->ParameterType()) && ZorReadOldItem(FOldItems, number, old))
+                FDigitEdits[number] = old.Value;
+        } else {
+            // Outside the item's limits: the list holds it refused, so every
+            // page shows it with the same mark and reason, and a Send refuses it.
+            ZorHoldRefusedValue(FOldItems, number, whole, reason);
+            stored = refused = true;
+        }
+        ShowHeldValue(number);
+    }
+    if (refused && OnModelValueRefused)
+        OnModelValueRefused(number);
+    else if (stored && OnOldParameterMarked)
+        OnOldParameterMarked(number);
+    if (OnModelItemChanged)
+        OnModelItemChanged(number);
+    return stored;
+}
+
+bool TZorModelParamMirror::PutHeldText(TRealParamItem* real, const QString& text)
+{
+    TZorOldItemState old;
+    if (!real || Resting() || !ZorReadOldItem(FOldItems, real->ParameterNumberID(), old) || !old.TextItem)
+        return false;
+    const int number = real->ParameterNumberID();
+    bool stored = false;
+    {
+        TBusyScope busy(FBusy);
+        TBusyScope putting(FPutting);
+        stored = ZorSetOldItemText(FOldItems, number, text);
+        ShowHeldValue(number);
+    }
+    if (number == kUserUnitNameParam && ZorReadOldItem(FOldItems, number, old))
+        UserUnitNameStored(old.ValueText, stored);
+    else if (stored && OnOldParameterMarked)
+        OnOldParameterMarked(number);
+    if (OnModelItemChanged)
+        OnModelItemChanged(number);
+    return stored;
+}
+
+void TZorModelParamMirror::ShowHeldValue(int number)
+{
+    if (TRealParamItem* real = RealOf(number); real && real->ValueHolder() == this)
+        real->HeldValueChanged();
+    if (TEchoMapInfoParamItem* item = EchoItemOf(number))
+        item->HeldValueChanged();
+}
+
+void TZorModelParamMirror::HolderItemChanged(int number)
+{
+    // A value given the list elsewhere (typed whole, loaded) is no digit edit.
+    if (const auto edit = FDigitEdits.find(number); edit != FDigitEdits.end())
+        if (TZorOldItemState old; !ZorReadOldItem(FOldItems, number, old) || old.Value != edit->second)
+            FDigitEdits.erase(edit);
+    // A value given the model: the pages hear of it once the list has taken it whole.
+    if (FPutting)
+        return;
+    {
+        // What the pages' observers do on the notice (a dependence's value) is
+        // not taken: the list's value stands.
+        TBusyScope busy(FBusy);
+        ShowHeldValue(number);
+    }
+    if (OnListValueShown && !FBusy)
+        OnListValueShown(number);
+}
+
+// The model's side -----------------------------------------------------------------------------
+
 void TZorModelParamMirror::ModelItemChanged(TBaseParamItem* item)
 {
     if (!item || Resting())
@@ -97,30 +234,9 @@ void TZorModelParamMirror::ModelItemChanged(TBaseParamItem* item)
     const int number = real ? real->ParameterNumberID() : item->ParameterNumberID();
     if (number < 0)
         return;
-    TBusyScope busy(FBusy);
-    if (!item->ValueValid() || (real && !real->ValueValid())) {
-        if (item->ValueChanged() && real && number <= kLastFlatNumber) {
-            // The list holds the refused value too, so every page shows it
-            // with the same mark and reason, and a Send refuses it.
-            const QString reason = RefusalReasonOf ? RefusalReasonOf(item) : QString();
-            ZorHoldRefusedValue(FOldItems, number, WithListDigits(real, real->Value(), FOldItems), reason);
-            real->SetValueRefusal(reason);
-            CopyOldIntoEcho(number);
-        }
-        if (item->ValueChanged() && OnModelValueRefused)
-            OnModelValueRefused(number);
-    } else if (number <= kLastFlatNumber && real) {
-        // The list holds the value; the model and the echo page show what it took.
-        const bool stored = ZorSetParameterValueATDigit(FOldItems, number, 0, float(WithListDigits(real, real->Value(), FOldItems)));
-        if (stored)
-            CopyOldInto(number, real);
-        CopyOldIntoEcho(number);
-        if (stored && OnOldParameterMarked)
-            OnOldParameterMarked(number);
-    } else if (number == kUserUnitNameParam && real) {
-        const QString name = real->ValueInStr();
-        UserUnitNameStored(name, ZorSetOldItemText(FOldItems, number, name));
-    }
+    // An item without a flat twin holds its value itself: one its limits refuse waits refused.
+    if (!item->ShowsHeldValue() && !item->ValueValid() && item->ValueChanged() && OnModelValueRefused)
+        OnModelValueRefused(number);
     if (OnModelItemChanged)
         OnModelItemChanged(number);
 }
@@ -129,58 +245,33 @@ TTypedValueAnswer TZorModelParamMirror::TakeTypedValue(TBaseParamItem* item, con
 {
     TTypedValueAnswer answer;
     TRealParamItem* real = item ? item->MyRealParamItem() : nullptr;
-    if (!real || Resting())
-        return answer;
-    const int number = real->ParameterNumberID();
     TZorOldItemState old;
-    if (!ZorReadOldItem(FOldItems, number, old))
+    if (!real || real->ValueHolder() != this || !ZorReadOldItem(FOldItems, real->ParameterNumberID(), old))
         return answer; // no flat twin: the model's item holds it
     answer.Handled = true;
-    TBusyScope busy(FBusy);
-    if (value.IsText) {
-        if (number != kUserUnitNameParam || !old.TextItem)
-            return TTypedValueAnswer {}; // a text the list keeps as no number: the item's own
-        const bool stored = ZorSetOldItemText(FOldItems, number, value.Text);
-        if (!ZorReadOldItem(FOldItems, number, old))
-            return answer;
-        if (old.ValueText != value.Text)
+    // While the list is being written or a file loaded, the list's value stands.
+    if (Resting())
+        return answer;
+    const int number = real->ParameterNumberID();
+    if (old.TextItem) {
+        const QString text = value.IsText ? value.Text : item->ValueInStr();
+        PutHeldText(real, text);
+        if (ZorReadOldItem(FOldItems, number, old) && old.ValueText != text)
             answer.Refusal = QCoreApplication::translate("TZorModelParamMirror", "At most %1 characters: the text has %2.")
                                  .arg(old.TextMaxLength)
-                                 .arg(value.Text.size());
-        CopyOldInto(number, real);
-        UserUnitNameStored(old.ValueText, stored);
-        if (OnModelItemChanged)
-            OnModelItemChanged(number);
+                                 .arg(text.size());
         return answer;
     }
+    double typed = value.Number;
     double whole = 0;
-    if (!real->ValueWithItemAt(item, value.Number, whole)) {
+    if ((value.IsText && !ParseParamNumber(value.Text, item->DecimalSeparator(), typed))
+        || !real->ValueWithItemAt(item, typed, whole)) {
         answer.Refusal = RefusalReasonOf ? RefusalReasonOf(item) : QString();
         if (answer.Refusal.isEmpty())
             answer.Refusal = QCoreApplication::translate("TZorModelParamMirror", "Not a value this parameter can hold.");
         return answer;
     }
-    whole = WithListDigits(real, whole, FOldItems);
-    if (item->NewValueIsPossibleAssignIn(value.Number)) {
-        const bool stored = ZorSetParameterValueATDigit(FOldItems, number, 0, float(whole));
-        if (IsSegmentedRealType(real->ParameterType()) && ZorReadOldItem(FOldItems, number, old))
-            FDigitEdits[number] = old.Value;
-        CopyOldInto(number, real);
-        CopyOldIntoEcho(number);
-        if (stored && OnOldParameterMarked)
-            OnOldParameterMarked(number);
-    } else {
-        // Outside the item's limits: the list holds it refused, so every page
-        // shows it with the same mark and reason, and a Send refuses it.
-        const QString reason = RefusalReasonOf ? RefusalReasonOf(item) : QString();
-        ZorHoldRefusedValue(FOldItems, number, whole, reason);
-        CopyOldInto(number, real);
-        CopyOldIntoEcho(number);
-        if (OnModelValueRefused)
-            OnModelValueRefused(number);
-    }
-    if (OnModelItemChanged)
-        OnModelItemChanged(number);
+    PutHeldValue(real, item, whole);
     return answer;
 }
 
@@ -204,100 +295,91 @@ bool TZorModelParamMirror::AnyModelValueRefused() const
     return false;
 }
 
-void TZorModelParamMirror::CopyOldInto(int number, TRealParamItem* real)
-{
-    TZorOldItemState old;
-    if (!ZorReadOldItem(FOldItems, number, old))
-        return;
-    real->BeginUpdate();
-    real->SetValueUnit(ModelUnitText(FModel, old.UnitCode, old.Unit));
-    real->SetValueUnitCode(old.UnitCode);
-    real->SetAttribute(old.Attrib);
-    if (old.TextItem) {
-        real->SetValueInStr(old.ValueText);
-    } else {
-        // The model's saved value is the device's, so its page marks a change
-        // exactly while the list holds one.
-        real->SetSavedValue(old.DeviceValue);
-        real->SetValue(old.Value);
-    }
-    real->SetStatusStr(old.Status);
-    real->EndUpdate();
-    // After the bracket: its end reports the value, which drops any refusal.
-    real->SetValueRefusal(old.Refusal);
-}
+// The echo page ---------------------------------------------------------------------------------
 
-bool TZorModelParamMirror::EchoShowsOldItem(const TEchoMapInfoParamItem* item) const
+bool TZorModelParamMirror::EchoShowsOldItem(const TEchoMapInfoParamItem& item) const
 {
     // The values the echo page's Apply sends, and every other entry of a
     // parameter the user may change once the device gave the page a value for
     // it; the device's own readings (read-only) stay the echo read's.
-    const int n = item ? item->ItemNumberID() : -1;
+    const int n = item.ItemNumberID();
     if (n < 0 || n > kLastFlatNumber)
         return false;
     TZorOldItemState old;
     if (!ZorReadOldItem(FOldItems, n, old) || old.ReadOnly)
         return false;
     const bool curveWide = n == 4 || n == 5 || n == 34 || n == 35;
-    return curveWide || item->ValueValid() || item->DeviceValueKnown();
+    return curveWide || item.OwnValueValid() || item.OwnDeviceValueKnown();
 }
 
-std::vector<int> TZorModelParamMirror::EchoNumbers() const
+bool TZorModelParamMirror::EchoHeldValue(const TEchoMapInfoParamItem& item, TEchoMapHeldValue& held) const
 {
-    std::vector<int> numbers;
-    for (int i = 0; FEchoItems && i < FEchoItems->Count(); ++i)
-        if (const TEchoMapInfoParamItem* item = FEchoItems->GetItem(i); EchoShowsOldItem(item))
-            numbers.push_back(item->ItemNumberID());
-    return numbers;
+    const int number = item.ItemNumberID();
+    TZorOldItemState old;
+    if (&item != EchoItemOf(number) || !EchoShowsOldItem(item) || !ZorReadOldItem(FOldItems, number, old))
+        return false;
+    // The list holds no value of the device's: the page keeps what the device
+    // gave it, and no change of the list's waits on it.
+    if (!old.Changed && !FDeviceGave.count(number))
+        return false;
+    // A change waiting shows in front of the device's value.
+    held.Value = old.Changed ? old.Value : old.DeviceValue;
+    held.DeviceValue = old.DeviceValue;
+    held.Changed = old.Changed;
+    held.Refusal = old.Refusal;
+    held.Unit = old.Unit;
+    held.UnitCode = old.UnitCode;
+    return true;
+}
+
+TEchoMapInfoParamItem* TZorModelParamMirror::EchoItemOf(int number) const
+{
+    return FEchoItems && number >= 0 && number <= kLastFlatNumber ? FEchoItems->FindItemByParamNumberID(number) : nullptr;
 }
 
 void TZorModelParamMirror::SetEchoInfoItems(TEchoMapInfoParamItems* items)
 {
+    if (items == FEchoItems)
+        return;
+    ReleaseEchoItems();
     FEchoItems = items;
-    CopyAllOldToEcho();
+    for (int i = 0; FEchoItems && i < FEchoItems->Count(); ++i)
+        if (TEchoMapInfoParamItem* item = FEchoItems->GetItem(i); item && EchoItemOf(item->ItemNumberID()) == item)
+            item->SetValueHolder(this);
 }
 
-void TZorModelParamMirror::CopyAllOldToEcho()
+void TZorModelParamMirror::ReleaseEchoItems()
 {
-    for (int number : EchoNumbers())
-        CopyOldIntoEcho(number);
+    for (int i = 0; FEchoItems && i < FEchoItems->Count(); ++i) {
+        TEchoMapInfoParamItem* item = FEchoItems->GetItem(i);
+        if (!item || item->ValueHolder() != this)
+            continue;
+        // What the page shows of the list is the device's value once the list is gone.
+        TEchoMapHeldValue held;
+        const bool shown = EchoHeldValue(*item, held);
+        const bool deviceGave = FDeviceGave.count(item->ItemNumberID()) != 0;
+        if (shown) {
+            item->BeginUpdate();
+            if (held.UnitCode != 0) {
+                item->SetValueUnit(held.Unit);
+                item->SetValueUnitCode(held.UnitCode);
+            }
+            item->SetValue(deviceGave ? held.DeviceValue : item->OwnDeviceValue());
+            item->SetValueValid(deviceGave || item->OwnDeviceValueKnown());
+            item->SetSelectedToDownload(false);
+            item->EndUpdateFromDevice();
+            item->SetValueRefusal(QString());
+        }
+        item->SetValueHolder(nullptr);
+    }
+    FEchoItems = nullptr;
 }
 
-void TZorModelParamMirror::CopyOldIntoEcho(int number, bool withList)
+void TZorModelParamMirror::EchoValuesRead()
 {
-    TEchoMapInfoParamItem* item = FEchoItems && number >= 0 && number <= kLastFlatNumber
-        ? FEchoItems->FindItemByParamNumberID(number)
-        : nullptr;
-    TZorOldItemState old;
-    if (!EchoShowsOldItem(item) || !ZorReadOldItem(FOldItems, number, old))
-        return;
-    const bool changed = withList && old.Changed;
-    if (!changed && !FDeviceGave.count(number)) {
-        // The list holds no value of the device's: the page keeps what the
-        // device gave it, and no change of the list's waits on it.
-        if (!item->SelectedToDownload())
-            return;
-        item->BeginUpdate();
-        item->SetValue(item->DeviceValue());
-        item->SetValueValid(item->DeviceValueKnown());
-        item->SetSelectedToDownload(false);
-        item->EndUpdateFromDevice();
-        item->SetValueRefusal(QString());
-        return;
-    }
-    // The list's value and state: a change waiting shows in front of the device's value.
-    item->BeginUpdate();
-    if (old.UnitCode != 0) {
-        item->SetValueUnit(old.Unit);
-        item->SetValueUnitCode(old.UnitCode);
-    }
-    item->SetValueValid(true);
-    item->SetDeviceValue(old.DeviceValue);
-    item->SetValue(changed ? old.Value : old.DeviceValue);
-    item->SetSelectedToDownload(changed);
-    item->EndUpdate();
-    item->SetValueChanged(changed);
-    item->SetValueRefusal(changed ? old.Refusal : QString()); // after the bracket, whose end drops it
+    for (int i = 0; FEchoItems && i < FEchoItems->Count(); ++i)
+        if (TEchoMapInfoParamItem* item = FEchoItems->GetItem(i); item && item->ValueHolder() == this)
+            item->HeldValueChanged();
 }
 
 bool TZorModelParamMirror::DigitEditWaits(int number, float listValue) const
@@ -306,35 +388,18 @@ bool TZorModelParamMirror::DigitEditWaits(int number, float listValue) const
     return it != FDigitEdits.end() && it->second == listValue;
 }
 
-void TZorModelParamMirror::OldItemChanged(int number)
-{
-    if (Resting())
-        return;
-    // A value given the list elsewhere (typed whole, loaded) is no digit edit.
-    if (const auto edit = FDigitEdits.find(number); edit != FDigitEdits.end())
-        if (TZorOldItemState old; !ZorReadOldItem(FOldItems, number, old) || old.Value != edit->second)
-            FDigitEdits.erase(edit);
-    CopyOldIntoEcho(number);
-    TRealParamItem* real = FModel ? FModel->Parameters()->RealParameterItems()->GetItemByParamNumberID(number) : nullptr;
-    if (!real)
-        return;
-    TBusyScope busy(FBusy);
-    CopyOldInto(number, real);
-}
+// Answers of the device --------------------------------------------------------------------------
 
-void TZorModelParamMirror::CopyReadValue(int number, const THART_ZorGenericParamItem& record)
+void TZorModelParamMirror::TakeReadValue(int number, const THART_ZorGenericParamItem& record)
 {
-    if (!FModel)
-        return;
-    TRealParamItem* real = FModel->Parameters()->RealParameterItems()->GetItemByParamNumberID(number);
+    TRealParamItem* real = RealOf(number);
     if (!real)
         return;
     FDeviceGave.insert(number);
     TBusyScope busy(FBusy);
-    if (TZorOldItemState old; ZorReadOldItem(FOldItems, number, old)) {
+    if (TParamHeldValue held; real->HeldValue(held)) {
         // The list took the read by its one rule: the device's value behind any edit waiting.
-        CopyOldInto(number, real);
-        CopyOldIntoEcho(number);
+        ShowHeldValue(number);
         return;
     }
     // No flat twin: the model's item holds the device's value itself, by the same rule.
@@ -350,22 +415,19 @@ void TZorModelParamMirror::CopyReadValue(int number, const THART_ZorGenericParam
     real->EndUpdate();
 }
 
-void TZorModelParamMirror::WriteModelItem(int number, const std::function<void(TRealParamItem*)>& write)
+void TZorModelParamMirror::TakeStatus(int number, const QString& status)
 {
-    if (!FModel)
+    TRealParamItem* real = RealOf(number);
+    if (!real)
         return;
-    if (TRealParamItem* real = FModel->Parameters()->RealParameterItems()->GetItemByParamNumberID(number)) {
-        TBusyScope busy(FBusy);
-        write(real);
-    }
+    TBusyScope busy(FBusy);
+    if (TParamHeldValue held; real->HeldValue(held))
+        ShowHeldValue(number); // the list holds the status
+    else
+        real->SetStatusStr(status);
 }
 
-void TZorModelParamMirror::CopyStatus(int number, const QString& status)
-{
-    WriteModelItem(number, [&](TRealParamItem* real) { real->SetStatusStr(status); });
-}
-
-void TZorModelParamMirror::CopyAllOldToModel()
+void TZorModelParamMirror::ShowAllHeldValues()
 {
     if (!FModel)
         return;
@@ -373,12 +435,11 @@ void TZorModelParamMirror::CopyAllOldToModel()
     TParameterItemsPHV3* items = FModel->Parameters();
     TRealParamItems* reals = items->RealParameterItems();
     items->BeginUpdate();
-    for (int i = 0; i < reals->Count(); ++i) {
-        TRealParamItem* real = reals->GetItem(i);
-        if (real && real->Used())
-            CopyOldInto(real->ParameterNumberID(), real);
-    }
+    for (int i = 0; i < reals->Count(); ++i)
+        if (TRealParamItem* real = reals->GetItem(i); real && real->Used() && real->ValueHolder() == this)
+            real->HeldValueChanged();
     items->EndUpdate();
+    EchoValuesRead();
 }
 
 void TZorModelParamMirror::AcceptModel(int what, int clear)
@@ -392,22 +453,21 @@ void TZorModelParamMirror::AcceptModel(int what, int clear)
         items->DwnlUplUnCheckedAll(false, true);
     }
     if (what == 1 || what == 2) {
-        // A value the list still holds as a change keeps it: only what the
-        // device took (or the model alone holds) is the saved value now.
+        // The list holds its parameters' device values: only what the model
+        // alone holds is the saved value now.
         TRealParamItems* reals = items->RealParameterItems();
         items->BeginUpdate();
         for (int i = 0; i < reals->Count(); ++i) {
             TRealParamItem* real = reals->GetItem(i);
             if (!real || !real->Used())
                 continue;
-            TZorOldItemState old;
-            if (ZorReadOldItem(FOldItems, real->ParameterNumberID(), old) && old.Changed)
-                CopyOldInto(real->ParameterNumberID(), real);
+            if (TParamHeldValue held; real->HeldValue(held))
+                real->HeldValueChanged();
             else
                 real->SetValueOkSaved();
         }
         items->EndUpdate();
-        CopyAllOldToEcho();
+        EchoValuesRead();
     }
     if (clear == 3) {
         items->UnCheckedAll(false);

@@ -1,6 +1,7 @@
 #include "devices/ZorModelPrgRules.h"
 
 #include "core/FileNames.h"
+#include "core/HARTUnitCodeTable.h"
 #include "core/MessageService.h"
 #include "core/SafeFileSave.h"
 #include "core/ParamSpecValueConvert.h"
@@ -378,4 +379,23 @@ QString ZorVMTDeviceUnitOrigin(bool output, const TParameterHolderV3& model, con
                  "calculate again.");
     return origin + QLatin1Char(' ')
         + tr("For a table of volumes set P01 to Volume, send it and press Refresh; then calculate again.");
+}
+
+std::vector<int> ZorParamsWithUnitSetBy(const TParameterHolderV3& model, int number)
+{
+    constexpr int kAssignment20mAParam = 11;
+    if (number == kZorOperatingModeParam)
+        return {kZorOutputUnitParam, kAssignment20mAParam};
+    std::vector<int> out;
+    if (number != kZorEngineeringUnitsParam)
+        return out;
+    TRealParamItems* reals = model.Parameters() ? model.Parameters()->RealParameterItems() : nullptr;
+    for (int i = 0; reals && i < reals->Count(); ++i) {
+        const TRealParamItem* real = reals->GetItem(i);
+        const TBaseParamItem* item = real ? real->Parameter() : nullptr;
+        if (item && real->ParameterNumberID() < kZorParamCount
+            && HARTUnitClassByCode(item->DefaultValueUnitCode()) == hvucType_Length)
+            out.push_back(real->ParameterNumberID());
+    }
+    return out;
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QObject;
 class TParameterHolderV3;
@@ -31,6 +32,7 @@ TZorPrgModelTraits ZorPrgModelTraits(const TZorDeviceModel& model);
 // Parameters -------------------------------------------------------------------------------
 inline constexpr int kZorOperatingModeParam = 1;
 inline constexpr int kZorOperatingModeVolume = 2; // P01's value for a volume as the primary value
+inline constexpr int kZorEngineeringUnitsParam = 2;
 inline constexpr int kZorDistanceUnitParam = 4;
 inline constexpr int kZorKR610UnitsPerMeterParam = 7;
 inline constexpr int kZorOutputUnitParam = 10;
@@ -169,3 +171,7 @@ QString ZorVMTAutoConvertToggleText(bool newState);
 // Where the device's table answered with its unit (answeredUnit, its label),
 // that is the reason.
 QString ZorVMTDeviceUnitOrigin(bool output, const TParameterHolderV3& model, const QString& answeredUnit = QString());
+// The parameters whose unit the device sets by this one's value: P01 chooses
+// the primary value, in whose unit P10 and P11 are; P02's digits choose the
+// units, so every parameter the model gives in a length unit. Empty for others.
+std::vector<int> ZorParamsWithUnitSetBy(const TParameterHolderV3& model, int number);

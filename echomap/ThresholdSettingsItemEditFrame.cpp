@@ -170,7 +170,10 @@ void TThresholdSettingsItemEditFrame::BuildControls()
         { MainTHOffsetValueSPE, &TCurveWideTyped::MainOffset },
         { IntfMainTHOffsetValueSPE, &TCurveWideTyped::InterfaceOffset },
     };
-    for (const auto& [spin, flag] : typedEdits) {
+    for (const auto& edit : typedEdits) {
+        // Named apart: clang 14 takes no structured binding into a capture.
+        QDoubleSpinBox* spin = edit.first;
+        bool TCurveWideTyped::*flag = edit.second;
         connect(spin, &QDoubleSpinBox::valueChanged, this, [this, flag] {
             if (!FUpdateInfoParamsProgress)
                 FTyped.*flag = true;

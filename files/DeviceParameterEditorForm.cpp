@@ -258,10 +258,14 @@ void TDeviceParameterEditorForm::WireSaver()
         FWaitProgressForm->UpdateProgressBar(total, pos);
     };
     s->OnSaveCompleted = [this](TObject*, int, int) { CloseWait(); };
-    // The device table's values count as they are, and its marks go, only once
-    // a file was read whole: a refused file leaves them as the user had them.
+    // The table's marks go only once a file was read whole: a refused file
+    // leaves them as the user had them. A device's table keeps the device's
+    // values behind the edits waiting (an edit is never the device's value,
+    // so a loaded value the device holds is no change); a table of no device
+    // takes its values as they are.
     s->OnFileReadWhole = [this](TObject*) {
-        FParameterHolder->Parameters()->ValuesChangedOK();
+        if (!FDevice)
+            FParameterHolder->Parameters()->ValuesChangedOK();
         FParameterHolder->Parameters()->AllCheckedStateClear();
     };
     s->OnLoadedDeviceInfo = [this](TObject*, const TDeviceIdentData* loaded) { LoadedDeviceInfo(loaded); };

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <bitset>
+#include <vector>
 
 class TVMTHolder;
 class TVMTableHolder_V3;
@@ -244,6 +245,10 @@ public:
 
     void PrepareParamReadBatch();
     virtual void AddBatchTo_ParamsRDBatch();
+    // Reads these parameters (command 131) when the batch gets there, in
+    // place of the parameters checked before: after a write that may have
+    // changed what the device holds of them (their unit).
+    void AddBatchTo_ReadParamsAgain(const std::vector<int>& numbers);
     void PrepareParamWriteBatch();
     // The checked parameters in a write session of their own.
     void AddBatchTo_ParamsWRBatch();

@@ -236,6 +236,21 @@ void THART_ZorGeneric::AddBatchTo_ParamsRDBatch()
     AddNewBatchItem([this] { return RdParam(FLastRDWRIndex); }, [this] { return NextParamIndexForBatch(); });
 }
 
+void THART_ZorGeneric::AddBatchTo_ReadParamsAgain(const std::vector<int>& numbers)
+{
+    if (numbers.empty())
+        return;
+    AddNewBatchItem({}, {}, [this, numbers]() -> uint8_t {
+        ClearParamTableChecked();
+        for (int n : numbers)
+            if (n >= 0 && n < kZorParamCount)
+                FParamTable[size_t(n)].Checked = true;
+        FLastRDWRIndex = GetFirstCheckedParam();
+        return FLastRDWRIndex == kZorNoParam ? batchstep::kSkipNext : batchstep::kGoOn;
+    });
+    AddNewBatchItem([this] { return RdParam(FLastRDWRIndex); }, [this] { return NextParamIndexForBatch(); });
+}
+
 void THART_ZorGeneric::PrepareParamWriteBatch()
 {
     ClearBatchList();

@@ -39,9 +39,83 @@ void TEchoMapInfoParamItem::Init()
     FParamValue = -1.0;
 }
 
+void TEchoMapInfoParamItem::SetValueHolder(IEchoMapValueHolder* aHolder)
+{
+    if (aHolder == FValueHolder)
+        return;
+    FValueHolder = aHolder;
+    HeldValueChanged();
+}
+
+bool TEchoMapInfoParamItem::HeldValue(TEchoMapHeldValue& aHeld) const
+{
+    return FValueHolder && FValueHolder->EchoHeldValue(*this, aHeld);
+}
+
+void TEchoMapInfoParamItem::HeldValueChanged()
+{
+    TLinkedTableItem::DoValidChanged();
+    TLinkedTableItem::DoValueChanged();
+}
+
 double TEchoMapInfoParamItem::Value() const
 {
+    if (TEchoMapHeldValue held; HeldValue(held))
+        return held.Value;
     return FParamItem ? FParamItem->Value() : FParamValue;
+}
+
+QString TEchoMapInfoParamItem::ValueUnit() const
+{
+    if (TEchoMapHeldValue held; HeldValue(held) && held.UnitCode != 0)
+        return held.Unit;
+    return FParamItem ? FParamItem->ValueUnit() : FParamValueUnitStr;
+}
+
+uint8_t TEchoMapInfoParamItem::ValueUnitCode() const
+{
+    if (TEchoMapHeldValue held; HeldValue(held) && held.UnitCode != 0)
+        return held.UnitCode;
+    return FParamItem ? FParamItem->ValueUnitCode() : FParamValueUnitCode;
+}
+
+bool TEchoMapInfoParamItem::ValueValid() const
+{
+    TEchoMapHeldValue held;
+    return HeldValue(held) || FParamValueValid;
+}
+
+bool TEchoMapInfoParamItem::ValueChanged() const
+{
+    if (TEchoMapHeldValue held; HeldValue(held))
+        return held.Changed;
+    return FParamItem ? FParamItem->ValueChanged() : FParamValueChanged;
+}
+
+bool TEchoMapInfoParamItem::DeviceValueKnown() const
+{
+    TEchoMapHeldValue held;
+    return HeldValue(held) || FDeviceValueKnown;
+}
+
+double TEchoMapInfoParamItem::DeviceValue() const
+{
+    TEchoMapHeldValue held;
+    return HeldValue(held) ? held.DeviceValue : FDeviceValue;
+}
+
+bool TEchoMapInfoParamItem::SelectedToDownload() const
+{
+    TEchoMapHeldValue held;
+    return HeldValue(held) ? held.Changed : FSelectedToDownload;
+}
+
+QString TEchoMapInfoParamItem::ValueRefusal() const
+{
+    TEchoMapHeldValue held;
+    if (HeldValue(held))
+        return held.Changed ? held.Refusal : QString();
+    return FValueRefusal;
 }
 
 bool TEchoMapInfoParamItem::SetValue(double v)
@@ -127,7 +201,7 @@ void TEchoMapInfoParamItem::EndUpdateFromDevice()
     if (!UpdateInProgress())
         SetValueChanged(false);
     FDeviceValueKnown = FParamValueValid;
-    FDeviceValue = Value();
+    FDeviceValue = FParamItem ? FParamItem->Value() : FParamValue; // its own, not a holder's
 }
 
 void TEchoMapInfoParamItem::SetValueChanged(bool v)

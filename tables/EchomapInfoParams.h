@@ -65,6 +65,26 @@ private:
     std::vector<TListener*> FListeners;
 };
 
+class TEchoMapInfoParamItem;
+
+// The value an entry shows from the one holder of its parameter (a
+// programming window's), in place of its own while the holder says so.
+struct TEchoMapHeldValue {
+    double Value = 0;
+    double DeviceValue = 0;
+    bool Changed = false; // Value waits to be sent
+    QString Refusal;      // why Value is refused; empty when it is not
+    QString Unit;
+    uint8_t UnitCode = 0; // 0: the entry's own unit stands
+};
+
+class IEchoMapValueHolder {
+public:
+    virtual ~IEchoMapValueHolder() = default;
+    // False when the entry shows its own value (what the device gave the echo page).
+    virtual bool EchoHeldValue(const TEchoMapInfoParamItem& aItem, TEchoMapHeldValue& aHeld) const = 0;
+};
+
 class TEchomapInfoParamItemEventLink : public TBaseItemEventLink {
 public:
     using TBaseItemEventLink::TBaseItemEventLink;
@@ -75,26 +95,39 @@ public:
     explicit TEchoMapInfoParamItem(TMyCollection* collection);
     ~TEchoMapInfoParamItem() override;
 
+    // The holder whose value the entry shows while it holds one (none: its own).
+    IEchoMapValueHolder* ValueHolder() const { return FValueHolder; }
+    void SetValueHolder(IEchoMapValueHolder* aHolder);
+    bool HeldValue(TEchoMapHeldValue& aHeld) const;
+    // The holder's value changed: the entry's observers hear of it.
+    void HeldValueChanged();
+    // What the entry keeps of its own, whatever the holder shows.
+    bool OwnValueValid() const { return FParamValueValid; }
+    bool OwnDeviceValueKnown() const { return FDeviceValueKnown; }
+    double OwnDeviceValue() const { return FDeviceValue; }
+
+    // While a holder holds it, the entry shows the holder's value and state;
+    // a value set here (the device's, from the echo read) is its own.
     double Value() const;
     bool SetValue(double v);
     QString ValueInStr() const;
     bool SetValueInStr(const QString& v);
-    QString ValueUnit() const { return FParamItem ? FParamItem->ValueUnit() : FParamValueUnitStr; }
+    QString ValueUnit() const;
     void SetValueUnit(const QString& v);
-    uint8_t ValueUnitCode() const { return FParamItem ? FParamItem->ValueUnitCode() : FParamValueUnitCode; }
+    uint8_t ValueUnitCode() const;
     void SetValueUnitCode(uint8_t v);
     QString Caption() const { return FParamItem ? FParamItem->Caption() : FParamCaption; }
     void SetCaption(const QString& v);
-    bool ValueValid() const { return FParamValueValid; }
+    bool ValueValid() const;
     void SetValueValid(bool v);
-    bool ValueChanged() const { return FParamItem ? FParamItem->ValueChanged() : FParamValueChanged; }
+    bool ValueChanged() const;
     void SetValueChanged(bool v);
     // Ends an update that took values the device gave: they count as read
     // (valid, as the caller set), not as a change waiting to be sent.
     void EndUpdateFromDevice();
     // The last value the device gave (kept while a value waits to be sent).
-    bool DeviceValueKnown() const { return FDeviceValueKnown; }
-    double DeviceValue() const { return FDeviceValue; }
+    bool DeviceValueKnown() const;
+    double DeviceValue() const;
     // The device's value alone: the value shown and its marks stay.
     void SetDeviceValue(double v)
     {
@@ -109,11 +142,11 @@ public:
     void SetUplDwnChecked(bool v) { Set(FUplDwlChecked, v); }
     int32_t GroupID() const { return FGroupID; }
     void SetGroupID(int32_t v) { Set(FGroupID, v); }
-    bool SelectedToDownload() const { return FSelectedToDownload; }
+    bool SelectedToDownload() const;
     void SetSelectedToDownload(bool v) { Set(FSelectedToDownload, v); }
     // Why the device refused the value waiting to be sent; empty when it did
     // not. A new value clears it.
-    const QString& ValueRefusal() const { return FValueRefusal; }
+    QString ValueRefusal() const;
     void SetValueRefusal(const QString& v) { Set(FValueRefusal, v); }
     int32_t ItemNumberID() const { return FParamItemNID; }
     void SetItemNumberID(int32_t v);
@@ -177,6 +210,7 @@ private:
     int32_t FGroupID = -1;
     TEchoMapBoundParam* FParamItem = nullptr;
     TParamItemEventLink FParamItemLink;
+    IEchoMapValueHolder* FValueHolder = nullptr;
     QString FParamCaption;
     double FParamValue = -1.0;
     QString FParamValueInStr;

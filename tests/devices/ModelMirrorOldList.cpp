@@ -78,6 +78,11 @@ void TModelMirrorOldList::SetRefusal(int number, const QString& reason)
         it->SetValueRefusal(reason);
 }
 
+void TModelMirrorOldList::SetStatus(int number, const QString& text)
+{
+    ZorSetItemStatus(Items(), number, text);
+}
+
 QString TModelMirrorOldList::Refusal(int number) const
 {
     const TParameterItem* it = Items()->GetItemByPID(number);

@@ -24,6 +24,8 @@ public:
     // A read's answer, taken as every read path takes it.
     void TakeRead(int number, const THART_ZorGenericParamItem& record);
     void SetRefusal(int number, const QString& reason);
+    // The error text of a failed read or write, as the window's list takes it.
+    void SetStatus(int number, const QString& text);
     bool Changed(int number) const;
     QString Refusal(int number) const;
     QString Status(int number) const;

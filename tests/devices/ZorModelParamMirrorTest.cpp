@@ -166,7 +166,7 @@ TEST_F(ModelParamMirror, TheEchoPageShowsTheListsOneState)
 
     ASSERT_TRUE(old.SetValue(4, 10.0f));
     old.Accept(4);
-    mirror->CopyReadValue(4, Record(10.0, 1, QStringLiteral("OK!")));
+    mirror->TakeReadValue(4, Record(10.0, 1, QStringLiteral("OK!")));
     EXPECT_DOUBLE_EQ(p04->Value(), 10.0);
     EXPECT_TRUE(p04->ValueValid());
     EXPECT_FALSE(p04->ValueChanged());
@@ -185,7 +185,7 @@ TEST_F(ModelParamMirror, TheEchoPageShowsTheListsOneState)
     p04->BeginUpdate();
     p04->SetValue(10.0);
     p04->EndUpdateFromDevice();
-    mirror->CopyAllOldToEcho();
+    mirror->EchoValuesRead();
     EXPECT_DOUBLE_EQ(p04->Value(), 11.0);
     EXPECT_TRUE(p04->ValueChanged());
 
@@ -215,7 +215,7 @@ TEST_F(ModelParamMirror, ReadValuesAreSavedAndMarkNothing)
         // As a read lands: the list takes the answer, then the model follows it.
         const THART_ZorGenericParamItem record = Record(c.raw, c.attrib, QStringLiteral("OK"));
         old.TakeRead(6, record);
-        mirror->CopyReadValue(6, record);
+        mirror->TakeReadValue(6, record);
         EXPECT_DOUBLE_EQ(Real(6)->Value(), c.shown) << c.raw;
         EXPECT_EQ(Real(6)->Attribute(), c.attribAfter) << c.raw;
         EXPECT_FALSE(Real(6)->ValueChanged()) << "taken as saved";
@@ -223,7 +223,8 @@ TEST_F(ModelParamMirror, ReadValuesAreSavedAndMarkNothing)
     EXPECT_EQ(Real(6)->StatusStr(), QStringLiteral("OK"));
     EXPECT_TRUE(marked.empty());
     EXPECT_EQ(old.MarkedCount(), 0);
-    mirror->CopyStatus(6, QStringLiteral("HART: Timeout error"));
+    old.SetStatus(6, QStringLiteral("HART: Timeout error")); // the window's list takes it first
+    mirror->TakeStatus(6, QStringLiteral("HART: Timeout error"));
     EXPECT_EQ(Real(6)->StatusStr(), QStringLiteral("HART: Timeout error"));
     EXPECT_EQ(old.MarkedCount(), 0);
 }
@@ -246,21 +247,22 @@ TEST_F(ModelParamMirror, HexDigitsReadAsDecimalTable)
     }
 }
 
-TEST_F(ModelParamMirror, TheLoadFileGuardStopsBothDirectionsOnlyWhereTheModelHasIt)
+TEST_F(ModelParamMirror, TheLoadFileGuardTakesNoModelValueOnlyWhereTheModelHasIt)
 {
     mirror->BeginLoadFile();
-    ASSERT_TRUE(Edit(6, 21.0));
+    EXPECT_FALSE(Edit(6, 21.0)) << "a value given the model while a file loads is not taken";
     EXPECT_NE(old.Value(6), 21.0f);
+    EXPECT_NE(Real(6)->Value(), 21.0) << "the model shows the list's value";
     ASSERT_TRUE(old.SetValue(5, 1.25f));
-    EXPECT_NE(Real(5)->Value(), 1.25);
+    EXPECT_DOUBLE_EQ(Real(5)->Value(), double(1.25f)) << "the model reads the list: no copy lags, not even during a load";
     mirror->EndLoadFile();
     EXPECT_FALSE(mirror->LoadFileUpdate());
 
-    // The window's copy after a good load: every twin shows the list's value
-    // and mark. Nothing was sent, so a loaded value other than the device's
-    // is a change on the basic pages as in the list; one the device holds is not.
+    // After a good load every twin shows the list's value and mark. Nothing
+    // was sent, so a loaded value other than the device's is a change on the
+    // basic pages as in the list; one the device holds is not.
     old.ClearMarks();
-    mirror->CopyAllOldToModel();
+    mirror->ShowAllHeldValues();
     EXPECT_DOUBLE_EQ(Real(5)->Value(), double(1.25f));
     EXPECT_TRUE(old.Changed(5));
     EXPECT_TRUE(Real(5)->ValueChanged());
@@ -299,21 +301,26 @@ TEST_F(ModelParamMirror, AcceptingClearsTheNewerModelsMarks)
 // the list's value and state, a digit's value as the whole parameter's.
 TEST_F(ModelParamMirror, ATypedValueIsTheListsFirstAndTheModelShowsWhatItTook)
 {
-    // By the values, not by the order of the notices (the mirror hears of a
-    // model change first).
+    // The model keeps no value of its own: at every notice, the list's or the
+    // model's, it shows the list's value; and it speaks of a typed value only
+    // once the list has taken it.
     std::vector<std::string> order;
-    double modelBefore = 0;
-    int watched = 0;
+    int lagging = 0;
+    const auto shows = [&](int n) {
+        if (Real(n) && float(Real(n)->Value()) != old.Value(n))
+            ++lagging;
+    };
     TZorOldItemsWatch listWatch;
     listWatch.Bind(old.Items(), [&](int n) {
-        if (n == watched && order.empty() && Real(n)->Value() != modelBefore)
-            order.push_back("model " + std::to_string(n));
+        shows(n);
         order.push_back("list " + std::to_string(n));
     });
     TParameterItemsPHV3EventLink link;
     link.OnItemChanged = [&](TObject*, TBaseParamItem* item) {
-        if (const TRealParamItem* real = item ? item->MyRealParamItem() : nullptr)
+        if (const TRealParamItem* real = item ? item->MyRealParamItem() : nullptr) {
+            shows(real->ParameterNumberID());
             order.push_back("model " + std::to_string(real->ParameterNumberID()));
+        }
     };
     model.RegisterLink(&link);
     struct Case {
@@ -331,8 +338,6 @@ TEST_F(ModelParamMirror, ATypedValueIsTheListsFirstAndTheModelShowsWhatItTook)
         ASSERT_NE(item, nullptr);
         order.clear();
         marked.clear();
-        watched = c.number;
-        modelBefore = Real(c.number)->Value();
         TTypedItemValue typed;
         typed.Number = c.typed;
         const TTypedValueAnswer answer = model.PutTypedValue(item, typed);
@@ -345,6 +350,7 @@ TEST_F(ModelParamMirror, ATypedValueIsTheListsFirstAndTheModelShowsWhatItTook)
         EXPECT_EQ(marked, std::vector<int> {c.number});
         ASSERT_FALSE(order.empty());
         EXPECT_EQ(order.front(), "list " + std::to_string(c.number)) << "the list holds it before any page shows it";
+        EXPECT_EQ(lagging, 0) << "the model showed another value than the list's";
     }
     model.UnRegisterLink(&link);
 }

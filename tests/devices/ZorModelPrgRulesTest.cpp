@@ -1,7 +1,8 @@
 // The model programming windows' rules without a window: model differences,
 // parameter 396 on the built-in models, the manufacturer-specific unit
 // conversion, the info box's version texts, the levels, the factory reset
-// offers and questions, and the threshold file's name and save run.
+// offers and questions, the threshold file's name and save run, and the
+// parameters a Send reads back because the device sets their unit.
 #include "devices/ZorModelPrgRules.h"
 #include "devices/DeviceModels.h"
 
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -138,6 +140,26 @@ TEST(ZorModelPrgRules, TheTablesUnitOriginNamesTheDevicesAnswerOrThePrimaryValue
     EXPECT_TRUE(ZorVMTDeviceUnitOrigin(true, holder).contains(QStringLiteral("P01 is Volume here but not sent yet")));
     p01->SetValueOkSaved();
     EXPECT_TRUE(ZorVMTDeviceUnitOrigin(true, holder).contains(QStringLiteral("P01 is Volume already: press Refresh")));
+}
+
+// The parameters a Send reads back because the device sets their unit by the
+// value written: the primary value's assignments after P01, every parameter in
+// a length unit after P02 (on each built-in model), nothing after others.
+TEST(ZorModelPrgRules, ParamsWhoseUnitTheDeviceSetsByAnother)
+{
+    for (const char* file : {"P350", "PL350", "KR610"}) {
+        SCOPED_TRACE(file);
+        TParameterHolderV3 holder;
+        ASSERT_GT(holder.LoadBuiltInModel(QString::fromLatin1(file)), 0);
+        EXPECT_EQ(ZorParamsWithUnitSetBy(holder, kZorOperatingModeParam), (std::vector<int> {10, 11}));
+        const std::vector<int> lengths = ZorParamsWithUnitSetBy(holder, kZorEngineeringUnitsParam);
+        const auto has = [&](int n) { return std::find(lengths.begin(), lengths.end(), n) != lengths.end(); };
+        for (int n : {4, 5, 10, 11, 14, 15})
+            EXPECT_TRUE(has(n)) << n;
+        for (int n : {6, 8, 47, 340, 341, 700}) // seconds, mA, a volume, items the device does not hold
+            EXPECT_FALSE(has(n)) << n;
+        EXPECT_TRUE(ZorParamsWithUnitSetBy(holder, 4).empty());
+    }
 }
 
 // Manufacturer-specific unit conversion -------------------------------------------------------

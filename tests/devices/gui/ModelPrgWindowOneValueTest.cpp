@@ -809,6 +809,57 @@ TEST_F(ModelWindowOneValue, ALoadedValueIsAChangeUntilSent)
     });
 }
 
+// A loaded value the device holds is no change, whatever waited before it:
+// P04 typed, then a file loaded that holds the device's P04. Nothing of P04
+// goes with the next Send, and every page shows the device's mark.
+TEST_F(ModelWindowOneValue, ALoadedValueTheDeviceHoldsEndsTheEditWaiting)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    ASSERT_TRUE(device->SetParam(4, 3.2));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("device.par"));
+    Run([&](THARTZorModelPrgWForm& w) {
+        // A file of the device's values (P04 = 3.2).
+        FileAnswer = file;
+        w.Action_SaveSettingsToFile->trigger();
+        ASSERT_TRUE(QFileInfo::exists(file)) << Shown(asked);
+        TypeInto(BasicBox(w, 4), Typed("5"));
+        ASSERT_EQ(MarkName(BasicMark(w, 4)), std::string("changed"));
+        ASSERT_TRUE(w.IsAnyDevSettingsChanged());
+
+        const size_t before = line->Requests().size();
+        w.Action_LoadSettingsFromFile->trigger();
+        Spin(50);
+        ASSERT_TRUE(WaitIdle(w));
+        TZorOldItemState held;
+        ASSERT_TRUE(ZorReadOldItem(w.Items(), 4, held));
+        RecordProperty("after Load of P04 = 3.2 over the typed 5",
+                       QStringLiteral("list value=%1 device=%2 changed=%3 row=%4; model value=%5 changed=%6 basic mark=%7")
+                           .arg(held.Value).arg(held.DeviceValue).arg(held.Changed)
+                           .arg(QLatin1String(MarkName(ListMark(w, 4))))
+                           .arg(ModelValue(w, 4)).arg(ModelValueChanged(w, 4))
+                           .arg(QLatin1String(MarkName(BasicMark(w, 4))))
+                           .toStdString());
+        EXPECT_NEAR(held.Value, 3.2, 1e-6);
+        EXPECT_FALSE(held.Changed) << "the device's value is no change";
+        EXPECT_FALSE(ModelValueChanged(w, 4));
+        EXPECT_EQ(MarkName(BasicMark(w, 4)), std::string("device"));
+        EXPECT_EQ(MarkName(ListMark(w, 4)), std::string("device"));
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << "nothing waits to be sent";
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+
+        // Whatever else the Send takes, P04 is not on the line.
+        TypeInto(BasicBox(w, 6), Typed("13"));
+        const size_t send = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        RecordProperty("frames after the Load", WritesFrom(before).join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(WritesFrom(send), QStringList {QStringLiteral("P06=13")}) << Shown(WritesFrom(send));
+        EXPECT_NEAR(device->Param(4).value, 3.2, 1e-6);
+        FileAnswer.clear();
+    });
+}
+
 // The question before a Send names each value as its page does: the page's
 // caption, a list value by its name, a parameter shown by its digits by the
 // digit that changed; the configuration word only when it is written.
@@ -991,6 +1042,69 @@ TEST_F(ModelWindowOneValue, AValueWalksFromAnyPageToTheLineAndBack)
     });
 }
 
+// P11 changed on a basic box, then in the Parameters dialog: one place keeps
+// the value, the flat list's item (the edit in front of the device's value).
+// The newer model's item and the echo page's entry keep none of their own:
+// they read that item, so every page shows the one value and mark at once,
+// and after the Send the device's.
+TEST_F(ModelWindowOneValue, P11IsKeptInOnePlaceAndEveryPageReadsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        const auto model = [&] { return w.ParameterHolderV3()->Parameters()->GetItemByParamNumberID(11); };
+        ASSERT_NE(model(), nullptr);
+        struct Walk {
+            TEditPage page;
+            const char* typed;
+            double value;
+        };
+        for (const Walk& s : {Walk {TEditPage::BasicBox, "9.5", 9.5}, Walk {TEditPage::ParametersDialog, "8.25", 8.25}}) {
+            SCOPED_TRACE(PageName(s.page));
+            const double before = device->Param(11).value;
+            if (s.page == TEditPage::BasicBox)
+                TypeInto(BasicBox(w, 11), Typed(s.typed));
+            else
+                EditInDialog(w, 11, Typed(s.typed));
+            TZorOldItemState held;
+            ASSERT_TRUE(ZorReadOldItem(w.Items(), 11, held));
+            TEchoMapInfoParamItem* echo = EchoItem(w, 11);
+            ASSERT_NE(echo, nullptr);
+            TEchoMapHeldValue echoHeld;
+            RecordProperty(QStringLiteral("P11 kept after %1").arg(QLatin1String(PageName(s.page))).toStdString(),
+                           QStringLiteral("list item value=%1 device=%2 changed=%3 (the one holder); model item reads "
+                                          "the list=%4 shows %5 changed=%6; echo entry reads the list=%7 shows %8 "
+                                          "device=%9 mark=%10; list row mark=%11; basic mark=%12")
+                               .arg(held.Value).arg(held.DeviceValue).arg(held.Changed)
+                               .arg(model()->ShowsHeldValue()).arg(ModelValue(w, 11)).arg(ModelValueChanged(w, 11))
+                               .arg(echo->HeldValue(echoHeld)).arg(echo->Value()).arg(echo->DeviceValue())
+                               .arg(QLatin1String(MarkName(EchoMark(w, 11))))
+                               .arg(QLatin1String(MarkName(ListMark(w, 11))))
+                               .arg(QLatin1String(MarkName(BasicMark(w, 11))))
+                               .toStdString());
+            EXPECT_NEAR(held.Value, s.value, 1e-6);
+            EXPECT_NEAR(held.DeviceValue, before, 1e-6);
+            EXPECT_TRUE(held.Changed);
+            EXPECT_TRUE(model()->ShowsHeldValue()) << "the model item keeps no value of its own";
+            EXPECT_TRUE(echo->HeldValue(echoHeld)) << "the echo entry keeps no value of its own";
+            for (const TMark m : {BasicMark(w, 11), ListMark(w, 11), EchoMark(w, 11)})
+                EXPECT_EQ(MarkName(m), std::string("changed"));
+            EXPECT_NEAR(ModelValue(w, 11), s.value, 1e-6);
+            EXPECT_NEAR(echo->Value(), s.value, 1e-6);
+            EXPECT_NEAR(echo->DeviceValue(), before, 1e-6);
+
+            const size_t sent = line->Requests().size();
+            ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+            EXPECT_EQ(WritesFrom(sent), QStringList {QStringLiteral("P11=%1").arg(s.value)});
+            EXPECT_NEAR(device->Param(11).value, s.value, 1e-6);
+            for (const TMark m : {BasicMark(w, 11), ListMark(w, 11), EchoMark(w, 11)})
+                EXPECT_EQ(MarkName(m), std::string("device"));
+            EXPECT_NEAR(echo->DeviceValue(), s.value, 1e-6);
+        }
+    });
+}
+
 // Every kind of basic box puts its value into the one holder (the flat list)
 // first, and its item shows what the holder took: after each edit, typed or
 // picked, taken or refused, the model and the list hold the same values,
@@ -1031,6 +1145,7 @@ TEST_F(ModelWindowOneValue, BasicBoxesPutTheirValueInTheHolderFirst)
             RecordProperty(step.what, order.join(QStringLiteral(", ")).toStdString());
             ASSERT_FALSE(order.isEmpty()) << "nothing changed";
             EXPECT_EQ(order.first(), QStringLiteral("list")) << Shown(order);
+            EXPECT_FALSE(order.join(QLatin1Char(' ')).contains(QStringLiteral("another value"))) << Shown(order);
             TZorOldItemState held;
             ASSERT_TRUE(ZorReadOldItem(w.Items(), step.number, held));
             EXPECT_NEAR(held.Value, step.held, 1e-5);

@@ -4,6 +4,7 @@
 #include "controls/MyPHSpinEditView.h"
 #include "core/MSpecUnitCodeTable.h"
 #include "core/ParameterHolderV3.h"
+#include "devices/ZorGenericPrgRules.h"
 #include "devices/ZorModelEngine.h"
 #include "devices/ZorOldModelAccess.h"
 #include "windows/ErrorMaskCheckBoxView.h"
@@ -70,22 +71,19 @@ QStringList ModelDiffersFromList(THARTZorModelPrgWForm& w)
 
 QStringList StoresChangedBy(THARTZorModelPrgWForm& w, int number, const std::function<void()>& act)
 {
-    // By the values, not by the order of the notices: the window's own link
-    // may hear of a model change before this one does.
+    // The order of the notices, and at each of them whether the model shows
+    // another value than the list's (it keeps none of its own, so it never should).
     QStringList order;
-    const double modelBefore = ModelValue(w, number);
+    const auto lags = [&] { return !ModelDiffersFromList(w).isEmpty(); };
     TZorOldItemsWatch list;
     list.Bind(w.Items(), [&](int n) {
-        if (n != number)
-            return;
-        if (order.isEmpty() && ModelValue(w, number) != modelBefore)
-            order << QStringLiteral("model");
-        order << QStringLiteral("list");
+        if (n == number)
+            order << (lags() ? QStringLiteral("list (the model shows another value)") : QStringLiteral("list"));
     });
     TParameterItemsPHV3EventLink link;
     link.OnItemChanged = [&](TObject*, TBaseParamItem* item) {
         if (const TRealParamItem* real = item ? item->MyRealParamItem() : nullptr; real && real->ParameterNumberID() == number)
-            order << QStringLiteral("model");
+            order << (lags() ? QStringLiteral("model (another value than the list's)") : QStringLiteral("model"));
     };
     w.ParameterHolderV3()->RegisterLink(&link);
     act();
@@ -134,12 +132,14 @@ bool Pick(TPHCustomComboBox* box, int value)
 bool SetDistanceUnit(THARTZorModelPrgWForm& w, const QString& unit, int code)
 {
     TRealParamItem* r = w.ParameterHolderV3()->Parameters()->RealParameterItems()->GetItemByParamNumberID(4);
-    if (!r)
+    TParameterItem* item = ZorItemByNumber(w.Items(), 4);
+    if (!r || !item || !w.ModelEngine())
         return false;
-    r->BeginUpdate();
-    r->SetValueUnit(unit);
-    r->SetValueUnitCode(uint8_t(code));
-    r->EndUpdate();
+    // As the device's answer brings it: the list takes the unit, every page shows it.
+    THART_ZorGenericParamItem record = w.ModelEngine()->GetParam(4);
+    record.Dim = unit;
+    record.DimCode = uint8_t(code);
+    ZorTakeReportedParam(item, record);
     return r->ValueUnitCode() == code;
 }
 

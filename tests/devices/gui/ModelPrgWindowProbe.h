@@ -23,7 +23,8 @@ int AccessLevel(THARTZorModelPrgWForm& w);
 // The parameters whose newer-model item shows other than the flat list holds
 // (value, change, refusal), a line each; empty when the model shows the list's.
 QStringList ModelDiffersFromList(THARTZorModelPrgWForm& w);
-// The stores ("list", "model") in the order their item of the parameter changed while act ran.
+// The stores ("list", "model") in the order their item of the parameter announced a change while
+// act ran; an entry says so where the model showed another value than the list at that moment.
 QStringList StoresChangedBy(THARTZorModelPrgWForm& w, int number, const std::function<void()>& act);
 // The bound spin edit of a parameter on a page; null when there is none.
 TMyPHSpinEditCustom* SpinOf(QWidget* page, int number);
@@ -31,7 +32,7 @@ void SetSpin(TMyPHSpinEditCustom* spin, double value); // as the user types it
 double SpinValue(TMyPHSpinEditCustom* spin);
 // The user's pick of the entry with this value; false when there is none.
 bool Pick(TPHCustomComboBox* box, int value);
-// The distance unit (parameter 4) as a unit change of the model makes it.
+// The distance unit (parameter 4) as the device's answer brings it into the list.
 bool SetDistanceUnit(THARTZorModelPrgWForm& w, const QString& unit, int code);
 // Clicks the error-mask box at this position of the page; false without one.
 bool ClickErrorMaskBox(QWidget* page, int index);
