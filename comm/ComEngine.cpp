@@ -127,6 +127,7 @@ TComEngine::~TComEngine()
     OnComEngineTerminatedError = nullptr;
     OnStartConnecting = OnDisconnected = nullptr;
     OnConnectingEnd = nullptr;
+    OnFrameWritten = nullptr;
     FLogForm = nullptr;
     FTimer->stop();
     FShadowTime->stop();
@@ -620,6 +621,7 @@ bool TComEngine::Send(const uint8_t* aBuffer, uint16_t aCount)
 
 bool TComEngine::WriteTxBuffer(TWriteKind kind)
 {
+    const auto lookedAt = std::chrono::steady_clock::now();
     if (const int32_t wait = GapWaitLeft(); wait > 0) {
         if (!FWriteDeferred)
             FDeferredSince = FClock.elapsed();
@@ -636,6 +638,8 @@ bool TComEngine::WriteTxBuffer(TWriteKind kind)
         if (written != FTxCount)
             Log(kTagWarning, QStringLiteral("The number of bytes be sent does not match the number of bytes sent! ")
                                  + Format(QStringLiteral("(%d/%d)"), { written, FTxCount }));
+        if (OnFrameWritten && FComMod == tComM_SerialPort)
+            OnFrameWritten(this, lookedAt);
         AfterFrameWritten();
         return true;
     }

@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -165,6 +166,10 @@ public:
     TNotifyEvent OnStartConnecting;
     TComEngineConnectedEvent OnConnectingEnd;
     TNotifyEvent OnDisconnected;
+    // A frame went onto the line (serial mode); lookedAt is when the engine
+    // last looked at the line before writing it: bytes that came later were
+    // not known to it. Lets tests judge the line by what the program knew.
+    std::function<void(TObject* Sender, std::chrono::steady_clock::time_point lookedAt)> OnFrameWritten;
 
 private:
     enum class TWriteKind { Send, Retry, Resend };
