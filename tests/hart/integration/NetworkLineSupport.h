@@ -5,12 +5,20 @@
 #include "comm/integration/LineTestSupport.h"
 #include "common/TestWindowFactory.h"
 #include "devices/DeviceModels.h"
+#include "devices/HARTZorKR610.h"
+#include "devices/HARTZorP350.h"
 #include "devices/ZorHARTNetwork.h"
 #include "devices/ZorModelPrgRules.h"
 #include "hart/HARTNetwork.h"
 #include "sim/HartMultidrop.h"
+#include "sim/SimCli.h"
 
 #include <QStringList>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace nettest {
 
@@ -228,6 +236,42 @@ protected:
     {
         return RunUntil([&] { return runEnds.size() >= count && !net.ActivityInProgress(); }, ms);
     }
+    // The network's first node gets a P350 engine, the second a KR610 one
+    // (detection finds address 0 first).
+    void UseP350ThenKR610Engines()
+    {
+        net.EngineFactory = [next = std::make_shared<int>(0)]() -> std::unique_ptr<THART_Generic> {
+            if ((*next)++ == 1)
+                return std::make_unique<THART_ZorKR610>();
+            return std::make_unique<THART_ZorP350>();
+        };
+    }
+    // The line's requests and replies in time order (a reply from its first
+    // byte on the line), as the simulator's trace describes them.
+    std::string LineTrace() const
+    {
+        std::string out;
+        const auto start = line->Requests().empty() ? sim::Clock::now() : line->Requests().front().time;
+        std::vector<std::pair<sim::Clock::time_point, std::string>> rows;
+        for (const auto& r : line->Requests())
+            rows.emplace_back(r.time, sim::DescribeFrame(r.bytes, false));
+        for (const auto& r : line->Replies())
+            rows.emplace_back(r.begun != sim::Clock::time_point {} ? r.begun : r.time,
+                              sim::DescribeFrame(r.bytes, true) + (r.stray ? " [stray]" : ""));
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [t, text] : rows)
+            out += QString::number(std::chrono::duration<double>(t - start).count(), 'f', 3).toStdString() + " " + text + "\n";
+        return out;
+    }
+    // Polls the first two devices; their passes are counted as they end.
+    void StartPollingBoth()
+    {
+        net.ShowDeviceMeroAblak(0, 0, 0);
+        net.ShowDeviceMeroAblak(1, 0, 0);
+        net.OnPollingDeviceProgress = [this](TObject*, int dev, int, int state) { passStates.emplace_back(dev, state); };
+        ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
+    }
+    long Passes(int dev) const { return long(std::count(passStates.begin(), passStates.end(), std::pair<int, int>(dev, 12))); }
 
     std::shared_ptr<sim::HartMultidrop> hart = std::make_shared<sim::HartMultidrop>();
     std::unique_ptr<sim::SimLine> line;
@@ -237,6 +281,7 @@ protected:
     int detectEnds = 0, detectCancels = 0, detectCount = -1, runCancels = 0;
     QStringList detectErrors, runErrors;
     std::vector<bool> runEnds;
+    std::vector<std::pair<int, int>> passStates;
 };
 
 } // namespace nettest
