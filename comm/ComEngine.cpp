@@ -640,11 +640,7 @@ bool TComEngine::WriteTxBuffer(TWriteKind kind)
             FDeferredSince = FClock.elapsed();
         FWriteDeferred = true;
         FDeferredKind = kind;
-        FGapWait->start(wait);
-        // The line is looked at again when the wait is up: bytes that come
-        // meanwhile wake nobody.
-        if (TCustomComPort* port = ActivePort(); port && port->Connected())
-            port->HoldInput();
+        WaitForGap(wait);
         return true;
     }
     if (FWriteDeferred)
@@ -682,6 +678,23 @@ void TComEngine::LookAtLine()
         port->ReleaseInput();
     else
         port->TakeWaitingInput();
+}
+
+// The line is looked at again when the wait is up, earlier at the end of a
+// frame under way; bytes that come meanwhile wake nobody, so the main thread
+// wakes a few times a frame, not for each byte. Once the line has fallen
+// quiet its input is not held: the read time of a byte is when it came, and
+// the quiet behind it counts from then.
+void TComEngine::WaitForGap(int32_t wait)
+{
+    const qint64 now = FClock.elapsed();
+    const bool bytesSinceLastLook = FLastByteAt >= FLastLineLookAt;
+    FLastLineLookAt = now;
+    const int rest = THARTAnswerEnd::FrameRestOnLine(FLineBytes.data(), FLineCount);
+    const int32_t toFrameEnd = static_cast<int32_t>(std::ceil(rest * LineCharMs() + HoldMarginMs()));
+    FGapWait->start(rest > 0 ? std::min(wait, toFrameEnd) : wait);
+    if (TCustomComPort* port = ActivePort(); port && port->Connected() && (rest > 0 || bytesSinceLastLook))
+        port->HoldInput();
 }
 
 int32_t TComEngine::MostGapWaitInterval() const
@@ -1353,6 +1366,10 @@ void TComEngine::ReceiveBytes(const uint8_t* data, int count)
         return;
     if (FComState == cst_IDLE || FComState == cst_TX) {
         ShadowBytes(data, count);
+        // A frame waiting for a gap looks at the line again when its wait is
+        // up; more bytes of what has begun need not wake anybody before.
+        if (FWriteDeferred && FComMod == tComM_SerialPort && FComPort)
+            FComPort->HoldInput();
         return;
     }
     if (FComState != cst_RX)

@@ -216,6 +216,7 @@ private:
     // How long the frame to write still waits for a gap in the line (serial mode).
     int32_t GapWaitLeft() const;
     void LookAtLine();
+    void WaitForGap(int32_t wait);
     void NoteLineBytes(const uint8_t* data, int count);
     void NoteOwnFrame();
     void ResetRxBuffer();
@@ -283,8 +284,10 @@ private:
     bool FWriteDeferred = false;
     TWriteKind FDeferredKind = TWriteKind::Send;
     qint64 FDeferredSince = 0;
-    // What the transaction's earlier sendings waited for gaps.
+    // What the transaction's earlier sendings waited for gaps, and when the
+    // line was last looked at while waiting (FClock time).
     qint64 FGapWaited = 0;
+    qint64 FLastLineLookAt = 0;
     // The line's latest bytes since it was last quiet for the grant time,
     // when the last of them came (FClock time, as read), when the line was
     // last busy (those bytes or our own frame) and since when it has been.

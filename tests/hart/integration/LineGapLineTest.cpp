@@ -81,8 +81,8 @@ protected:
     std::vector<sim::Clock::time_point> looks;
 };
 
-// A 34-byte frame of another address (the third device's reply, padded with
-// preambles) starting this many ms after each of the P350's good replies: the
+// A 34-byte frame of another address (the third device's reply to command 15,
+// five preambles) starting this many ms after each of the P350's good replies: the
 // next request (the KR610's, or the P350's next) waits for it to end and the
 // grant time behind it.
 class FrameBehindAGoodReply : public GapLine, public ::testing::WithParamInterface<int> {};
@@ -93,7 +93,7 @@ TEST_P(FrameBehindAGoodReply, HoldsTheNextRequestUntilItHasEndedAndTheGrantTimeH
 {
     sim::FaultSettings f;
     f.pace = true;
-    f.stray = { 0, 2, 1, 0, 0, 34, 0, false, false };
+    f.stray = { 0, 2, 15, 0, 0, 0, 0, false, false };
     f.stray.behindMs = GetParam();
     line->SetFaults(f);
     ASSERT_NO_FATAL_FAILURE(StartPollingBoth());
