@@ -46,14 +46,9 @@ protected:
         net.OnDeviceFrameError = [this](TObject*, THART_Generic* e, TSystemStatus) {
             blamed << e->HARTErrorStr() + QStringLiteral(" / ") + e->LastFrameErrorStr();
         };
-        engine.OnFrameWritten = [this](TObject*, sim::Clock::time_point lookedAt) { looks.push_back(lookedAt); };
+        RecordLooks();
         line->ClearRecords();
         log.Clear_Log();
-    }
-    void TearDown() override
-    {
-        engine.OnFrameWritten = nullptr;
-        NetworkLine::TearDown();
     }
     void StopPolling()
     {
@@ -61,24 +56,8 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 20000));
         ASSERT_TRUE(line->WaitUntilIdle(20000));
     }
-    // Frames the program wrote once it could see another's frame under way
-    // (its first byte on the line before the program last looked), before
-    // that frame had ended and the grant time had passed behind it.
-    int SentIntoStrays() const
-    {
-        const auto grant = std::chrono::microseconds(int64_t(engine.GrantInterval()) * 1000 - 1000);
-        int n = 0;
-        for (const sim::LineRecord& s : line->Replies()) {
-            if (!s.stray || s.begun == sim::Clock::time_point {})
-                continue;
-            for (const sim::Clock::time_point look : looks)
-                n += look > s.begun && (s.end == sim::Clock::time_point {} || look < s.end + grant);
-        }
-        return n;
-    }
     std::shared_ptr<sim::MakerDevice> p350;
     QStringList blamed;
-    std::vector<sim::Clock::time_point> looks;
 };
 
 // A 34-byte frame of another address (the third device's reply to command 15,

@@ -200,9 +200,69 @@ protected:
     }
     void TearDown() override
     {
+        engine.OnFrameWritten = nullptr;
         engine.Close();
         if (line)
             line->Stop();
+    }
+    // From now on each frame written is kept with when the program had last
+    // looked at the line before it.
+    void RecordLooks()
+    {
+        looks.clear();
+        engine.OnFrameWritten = [this](TObject*, sim::Clock::time_point lookedAt) { looks.push_back(lookedAt); };
+    }
+    // Frames the program wrote once it could see another's frame or bytes
+    // under way (their first byte on the line before it last looked), before
+    // they had ended and the grant time had passed behind them.
+    int SentIntoStrays() const
+    {
+        const auto grant = std::chrono::microseconds(int64_t(engine.GrantInterval()) * 1000 - 1000);
+        int n = 0;
+        for (const sim::LineRecord& s : line->Replies()) {
+            if (!s.stray || s.begun == sim::Clock::time_point {})
+                continue;
+            for (const sim::Clock::time_point look : looks)
+                n += look > s.begun && (s.end == sim::Clock::time_point {} || look < s.end + grant);
+        }
+        return n;
+    }
+    // From the line's own records: of the requests that followed a stray (it
+    // had begun, and ended less than a second before), how many began inside
+    // it or within the grant time behind it, and how long after its last byte
+    // the others went.
+    struct TAfterStrays {
+        int requests = 0;
+        int inside = 0;
+        int inGrant = 0;
+        double leastMs = 0;
+        double mostMs = 0;
+    };
+    TAfterStrays RequestsAfterStrays() const
+    {
+        const auto ms = [](sim::Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        const std::vector<sim::LineRecord> replies = line->Replies();
+        TAfterStrays a;
+        bool any = false;
+        for (const sim::LineRecord& q : line->Requests()) {
+            const sim::LineRecord* last = nullptr;
+            for (const sim::LineRecord& s : replies)
+                if (s.stray && s.begun != sim::Clock::time_point {} && s.begun < q.time && (!last || s.begun > last->begun))
+                    last = &s;
+            if (!last || (last->end != sim::Clock::time_point {} && q.time - last->end > std::chrono::seconds(1)))
+                continue;
+            ++a.requests;
+            if (last->end == sim::Clock::time_point {} || q.time < last->end) {
+                ++a.inside;
+                continue;
+            }
+            const double after = ms(q.time - last->end);
+            a.inGrant += after < engine.GrantInterval();
+            a.leastMs = any ? std::min(a.leastMs, after) : after;
+            a.mostMs = any ? std::max(a.mostMs, after) : after;
+            any = true;
+        }
+        return a;
     }
     std::vector<SeenRequest> Seen() const
     {
@@ -282,6 +342,7 @@ protected:
     QStringList detectErrors, runErrors;
     std::vector<bool> runEnds;
     std::vector<std::pair<int, int>> passStates;
+    std::vector<sim::Clock::time_point> looks;
 };
 
 } // namespace nettest

@@ -62,6 +62,21 @@ protected:
         f.pace = true;
         f.stray = GetParam().Fault(0, 1, 1, kStreamMs);
         line->SetFaults(f);
+        RecordLooks();
+    }
+    // Where the strays leave the line quiet for the grant time between them, no
+    // frame goes into one the program could see (on a line without a gap the
+    // longest wait ends it).
+    void ExpectNoFrameIntoStrays() const
+    {
+        const TAfterStrays a = RequestsAfterStrays();
+        std::cout << "[ stream ]   requests after a stray (line records): " << a.requests << ", inside it " << a.inside
+                  << ", within the grant time behind it " << a.inGrant << ", the others " << a.leastMs << " to " << a.mostMs
+                  << " ms after its last byte; frames written into a stray the program could see: " << SentIntoStrays()
+                  << std::endl;
+        if (GetParam().LeavesGaps()) {
+            EXPECT_EQ(SentIntoStrays(), 0) << LineTrace();
+        }
     }
     // Of the requests that got strays (each sending counted: the first and its
     // retry): how many, the longest one sending waited before the next went,
@@ -133,6 +148,10 @@ protected:
         if (GetParam().Frames()) {
             EXPECT_GT(net.StrayRepliesDropped(), 0);
             EXPECT_EQ(StraysSaid(), net.StrayRepliesDropped());
+        } else if (GetParam().form == sim::StrayForm::Preambles) {
+            // More preambles than a reply sends begin no reply: the transport
+            // says them when the request's time runs out.
+            EXPECT_GT(LogRows(QStringLiteral("WARNING")).filter(QStringLiteral("Undefined Receive activity! Received")).size(), 0);
         } else if (GetParam().periodMs > GetParam().length * 11000 / 1200 + kGapMs) {
             // Bytes that end by a gap are an answer that holds no reply.
             EXPECT_GT(net.NoReplyAnswersDropped(), 0);
@@ -184,6 +203,7 @@ TEST_P(StrayStream, HoldsADetectionRequestNoLongerThanItsOwnTimeOuts)
     EXPECT_EQ(net.DeviceCount(), 1) << "the KR610, found behind it";
     ExpectDroppedAndSaid(w.requests);
     ExpectNothingTakenFromTheBytes();
+    ExpectNoFrameIntoStrays();
 }
 
 // Polling: every P350 request is given up after its retry and the KR610 is
@@ -244,6 +264,7 @@ TEST_P(StrayStream, HoldsAPollingRequestNoLongerThanItsOwnTimeOutsAndStopEndsPro
     // The KR610's requests meet at most the strays still on the line when they go.
     ExpectDroppedAndSaid(int(w.requests + krPasses()));
     ExpectNothingTakenFromTheBytes();
+    ExpectNoFrameIntoStrays();
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, StrayStream, ::testing::ValuesIn(kStrayStreams),
@@ -274,9 +295,7 @@ double Ms(sim::Clock::duration d)
 
 TEST_F(StraysBehindAGoodReply, TheReplyIsTakenWhenWholeAndTheNextRequestGoesInAGap)
 {
-    // When each frame went, and when the program last looked at the line before.
-    std::vector<sim::Clock::time_point> looks;
-    engine.OnFrameWritten = [&](TObject*, sim::Clock::time_point lookedAt) { looks.push_back(lookedAt); };
+    RecordLooks();
     net.ShowDeviceMeroAblak(0, 0, 0);
     net.ShowDeviceMeroAblak(1, 0, 0);
     ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
@@ -318,20 +337,12 @@ TEST_F(StraysBehindAGoodReply, TheReplyIsTakenWhenWholeAndTheNextRequestGoesInAG
     // No frame went once the program could see a stray under way (its first
     // byte on the line before the program last looked): not before the stray
     // had ended and the grant time had passed behind it.
-    const auto grant = std::chrono::microseconds(int64_t(engine.GrantInterval()) * 1000 - 1000);
-    int intoStrays = 0;
-    for (const sim::LineRecord& st : replies) {
-        if (!st.stray || st.begun == sim::Clock::time_point {})
-            continue;
-        for (const sim::Clock::time_point look : looks)
-            if (look > st.begun && (st.end == sim::Clock::time_point {} || look < st.end + grant)) {
-                ++intoStrays;
-                ADD_FAILURE() << "a frame went " << Ms(look - st.begun) << " ms after a stray's first byte, "
-                              << Ms(look - st.end) << " ms after its last\n" << LineTrace();
-            }
-    }
-    std::cout << "[ beside ] frames written " << looks.size() << ", into a stray under way or its grant time: " << intoStrays
-              << std::endl;
+    const TAfterStrays stats = RequestsAfterStrays();
+    std::cout << "[ beside ] frames written " << looks.size() << ", into a stray the program could see or its grant time: "
+              << SentIntoStrays() << "; requests after a stray (line records): " << stats.requests << ", inside it "
+              << stats.inside << ", within the grant time behind it " << stats.inGrant << ", the others " << stats.leastMs
+              << " to " << stats.mostMs << " ms after its last byte" << std::endl;
+    EXPECT_EQ(SentIntoStrays(), 0) << LineTrace();
     EXPECT_TRUE(blamed.isEmpty()) << blamed.join(QStringLiteral(" | ")).toStdString();
 }
 
