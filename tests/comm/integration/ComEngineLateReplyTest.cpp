@@ -231,7 +231,7 @@ TEST_F(ComEngineLateReply, AStreamOfOtherRepliesEndsAtTheRequestsOwnTimeOuts)
         EXPECT_EQ(line->Requests().size(), 2u) << "the request and its one retry";
         EXPECT_EQ(Rows({ "RETRY" }).size(), 1);
         // A stream without a gap ends no answer: the time-out ends the request.
-        if (c.Frames()) {
+        if (c.ReachTheEngine()) {
             EXPECT_FALSE(received.empty());
         }
         EXPECT_EQ(std::count(waitedOn.begin(), waitedOn.end(), true), long(waitedOn.size())) << "waited on after each";

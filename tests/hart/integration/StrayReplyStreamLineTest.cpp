@@ -145,12 +145,13 @@ protected:
     // one for the rest; bytes without a frame of the device in a few rows.
     void ExpectDroppedAndSaid(int requests) const
     {
-        if (GetParam().Frames()) {
+        if (GetParam().ReachTheEngine()) {
             EXPECT_GT(net.StrayRepliesDropped(), 0);
             EXPECT_EQ(StraysSaid(), net.StrayRepliesDropped());
-        } else if (GetParam().form == sim::StrayForm::Preambles) {
-            // More preambles than a reply sends begin no reply: the transport
-            // says them when the request's time runs out.
+        } else if (GetParam().form == sim::StrayForm::Preambles || GetParam().Frames()) {
+            // More preambles than a reply sends begin no reply, damaged frames
+            // back to back end no answer: the transport says them when the
+            // request's time runs out.
             EXPECT_GT(LogRows(QStringLiteral("WARNING")).filter(QStringLiteral("Undefined Receive activity! Received")).size(), 0);
         } else if (GetParam().periodMs > GetParam().length * 11000 / 1200 + kGapMs) {
             // Bytes that end by a gap are an answer that holds no reply.
@@ -257,7 +258,7 @@ TEST_P(StrayStream, HoldsAPollingRequestNoLongerThanItsOwnTimeOutsAndStopEndsPro
     EXPECT_TRUE(blamed.isEmpty()) << blamed.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(net.GetDevice(0)->WrongCRCErrorRxCount(), 0) << "no answer of the P350 was damaged: none came";
     EXPECT_GT(net.GetDevice(0)->LostRxCount(), 0) << "its requests went unanswered";
-    if (GetParam().Frames()) {
+    if (GetParam().ReachTheEngine()) {
         EXPECT_GT(net.GetDevice(0)->StrayRxCount(), 0);
     }
     EXPECT_EQ(net.GetDevice(1)->LostRxCount(), 0) << "the KR610 answered every request";
