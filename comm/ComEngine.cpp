@@ -869,8 +869,15 @@ int32_t TComEngine::DeadlineLeft() const
 void TComEngine::GapElapsed()
 {
     if (TimeRanOutWithoutReply()) {
-        TimeOutNow();
-        return;
+        // Bytes already waiting in the port (a late event loop) are looked at
+        // before the request is given up on what came before them.
+        if (TCustomComPort* port = ActivePort(); port && port->TakeWaitingInput()
+            && (FComState != cst_RX || FTimer->isActive()))
+            return;
+        if (FComState == cst_RX && TimeRanOutWithoutReply()) {
+            TimeOutNow();
+            return;
+        }
     }
     if (GapLeft() > 0) {
         ArmGapLeft();
@@ -1193,7 +1200,9 @@ void TComEngine::AnswerBytesAdded(bool extendsGap)
         FRxPhase = TRxPhase::Gap;
         FTimer->stop();
     }
-    if (restCame || !FTimer->isActive())
+    // The device's own reply damaged and whole ends sooner than a gap armed
+    // for an earlier piece of it (a loaded machine reads it in pieces).
+    if (restCame || !FTimer->isActive() || FOwnReplyDamaged)
         ArmGapLeft();
 }
 

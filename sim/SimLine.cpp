@@ -754,6 +754,7 @@ size_t SimLine::WritableNow(Clock::time_point now)
 void SimLine::BytesWritten(size_t n, Clock::time_point now, Clock::time_point after)
 {
     m_out.erase(m_out.begin(), m_out.begin() + static_cast<long>(n));
+    const uint64_t from = m_written;
     m_written += n;
     const auto record = [this](uint64_t serial) -> LineRecord* {
         for (size_t i = m_replySerials.size(); i-- > 0;)
@@ -764,11 +765,14 @@ void SimLine::BytesWritten(size_t n, Clock::time_point now, Clock::time_point af
     for (ReplyMark& m : m_marks) {
         if (m.start >= m_written)
             break;
+        LineRecord* r = record(m.serial);
         if (!m.begun) {
             m.begun = true;
-            if (LineRecord* r = record(m.serial))
+            if (r)
                 r->begun = after;
         }
+        if (r && m.end > from)
+            r->written.insert(r->written.end(), size_t(std::min(m.end, m_written) - std::max(m.start, from)), now);
     }
     while (!m_marks.empty() && m_marks.front().end <= m_written) {
         ReplyMark& m = m_marks.front();

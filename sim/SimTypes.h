@@ -115,6 +115,9 @@ struct LineRecord {
     // A reply's first byte: stamped once it has been written, so it was on
     // the line by then (the epoch until then).
     Clock::time_point begun{};
+    // A reply: when each of its bytes went onto the line (stamped before the
+    // write, as `end`), as far as written.
+    std::vector<Clock::time_point> written{};
     // A reply: the index in Requests() of the request it answers (-1: the
     // records were cleared since).
     int answers = -1;

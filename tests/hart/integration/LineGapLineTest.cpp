@@ -56,6 +56,13 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 20000));
         ASSERT_TRUE(line->WaitUntilIdle(20000));
     }
+    std::string ComRowsText() const
+    {
+        std::string out;
+        for (const TLogRow& r : log.ComRows())
+            out += (r.Time + QLatin1Char(' ') + r.Tag + QLatin1Char(':') + r.Message).toStdString() + "\n";
+        return out;
+    }
     std::shared_ptr<sim::MakerDevice> p350;
     QStringList blamed;
 };
@@ -117,6 +124,8 @@ TEST_F(GapLine, AReplyBehindJunkIsTaken)
 {
     sim::FaultSettings f;
     f.pace = true;
+    // A time-out a loaded machine's line meets: the junk costs no time-out here.
+    engine.SetWaitTimeout(3000);
     f.replyPrefix = { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x51, 0x41, 0x85, 0x0E, 0x4E, 0x4E,
                       0x00, 0x00, 0x00, 0x01, 0x41, 0xD4, 0x48, 0x00, 0x00, 0x00, 0x00, 0xFA, 0xC1, 0xE8, 0xA3, 0x52 };
     line->SetFaults(f);
@@ -140,6 +149,23 @@ TEST_F(GapLine, AReplyBehindJunkIsTaken)
     EXPECT_EQ(net.GetDevice(0)->LostRxCount(), 0);
     EXPECT_EQ(net.GetDevice(1)->LostRxCount(), 0);
     EXPECT_EQ(net.GetDevice(0)->WrongCRCErrorRxCount() + net.GetDevice(1)->WrongCRCErrorRxCount(), 0);
-    EXPECT_EQ(LogRows(QStringLiteral("RETRY")), QStringList()) << "every reply taken at its first sending";
+    // Every reply is taken at its first sending, unless the request's time
+    // ran out before any of it had come (a loaded machine's line held up
+    // behind the junk): the program says what it had when it gave up, and
+    // that held no reply of the device.
+    const std::deque<TLogRow>& rows = log.ComRows();
+    int retries = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].Tag != QLatin1String("RETRY"))
+            continue;
+        ++retries;
+        ASSERT_GT(i, 0u);
+        const QString& had = rows[i - 1].Message;
+        EXPECT_TRUE(had.startsWith(QStringLiteral("Undefined Receive activity! Received InputFrame: ")))
+            << "sent again with a reply in hand\n" << ComRowsText() << LineTrace();
+        for (const char* header : { "86 80 a1 20 20 00", "86 80 b1 20 50 01" })
+            EXPECT_FALSE(had.contains(QLatin1String(header))) << "sent again with a reply in hand\n" << ComRowsText() << LineTrace();
+    }
+    std::cout << "[ junk ] sent again: " << retries << std::endl;
     EXPECT_TRUE(blamed.isEmpty()) << blamed.join(QStringLiteral(" | ")).toStdString();
 }

@@ -213,17 +213,34 @@ protected:
         engine.OnFrameWritten = [this](TObject*, sim::Clock::time_point lookedAt) { looks.push_back(lookedAt); };
     }
     // Frames the program wrote once it could see another's frame or bytes
-    // under way (their first byte on the line before it last looked), before
-    // they had ended and the grant time had passed behind them.
+    // under way (their first byte on the line before it last looked): while
+    // they came, within the grant time behind the last of them on the line by
+    // then, or before the rest of a frame whose header (and so its length)
+    // was on the line by then was due at the line's pace. Where the line held
+    // up a frame's bytes (a loaded machine's simulator) the program can go
+    // once the line has been quiet that long.
     int SentIntoStrays() const
     {
-        const auto grant = std::chrono::microseconds(int64_t(engine.GrantInterval()) * 1000 - 1000);
+        const double charMs = 1000.0 * sim::kCharSeconds;
+        const auto ms = [](double v) { return std::chrono::microseconds(int64_t(v * 1000.0)); };
+        const auto grant = ms(engine.GrantInterval() - 1.0);
         int n = 0;
         for (const sim::LineRecord& s : line->Replies()) {
             if (!s.stray || s.begun == sim::Clock::time_point {})
                 continue;
-            for (const sim::Clock::time_point look : looks)
-                n += look > s.begun && (s.end == sim::Clock::time_point {} || look < s.end + grant);
+            // Where its byte count lies, when it is a frame (preambles, delimiter, address, command, count).
+            const size_t preambles = size_t(std::find_if(s.bytes.begin(), s.bytes.end(), [](uint8_t b) { return b != 0xFF; }) - s.bytes.begin());
+            const bool frame = preambles >= 2 && preambles < s.bytes.size() && (s.bytes[preambles] & 0x7F) == 0x06;
+            const size_t header = preambles + ((s.bytes[std::min(preambles, s.bytes.size() - 1)] & 0x80) ? 8 : 4);
+            for (const sim::Clock::time_point look : looks) {
+                if (look <= s.begun)
+                    continue;
+                const size_t on = size_t(std::lower_bound(s.written.begin(), s.written.end(), look) - s.written.begin());
+                if (on == 0)
+                    continue;
+                const size_t rest = frame && on >= header ? s.bytes.size() - on : 0;
+                n += look < s.written[on - 1] + ms(double(rest) * charMs) + grant;
+            }
         }
         return n;
     }

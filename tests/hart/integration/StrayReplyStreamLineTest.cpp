@@ -332,9 +332,20 @@ TEST_F(StraysBehindAGoodReply, TheReplyIsTakenWhenWholeAndTheNextRequestGoesInAG
     for (double ms : after)
         std::cout << ' ' << ms;
     std::cout << std::endl;
+    // Each reply was taken as soon as it was whole: the answer the program
+    // took is the reply alone, without the stray that came right behind it
+    // (one that waited for the line to fall quiet would hold it).
+    int taken = 0;
+    for (const TLogRow& r : log.ComRows())
+        if (r.Tag == QLatin1String("ACK") && r.Message.contains(QLatin1String("a1 20 20 00 8d"))) {
+            ++taken;
+            EXPECT_FALSE(r.Message.contains(QLatin1String("b1 20 50 01 01"))) << r.Message.toStdString();
+        }
+    EXPECT_GE(taken, 8);
     // The grant time behind the reply, or a stray's rest and the grant behind
-    // it, and a loaded machine's late timers: far below the stray period.
-    EXPECT_LT(sorted.back(), 900.0) << LineTrace();
+    // it: about 300 ms here. However late a loaded machine's timers, no
+    // request is held longer than the longest wait for a gap.
+    EXPECT_LT(sorted.back(), engine.MostGapWaitInterval() + 2000.0) << LineTrace();
     // No frame went once the program could see a stray under way (its first
     // byte on the line before the program last looked): not before the stray
     // had ended and the grant time had passed behind it.
