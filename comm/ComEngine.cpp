@@ -44,15 +44,16 @@ constexpr int kOtherAnswerDumps = 3;
 // HART's slave time-out: a device begins its reply at most this many
 // characters after the request's last one.
 constexpr int kSlaveTimeOutChars = 28;
-// The HART link's grant time in characters, and 1200-baud 8O1 characters when
-// the port has no line time.
-constexpr int kGrantChars = 8;
+// 1200-baud 8O1 characters when the port has no line time.
 constexpr double kDefaultCharMs = 11000.0 / 1200.0;
-// A request waits at most this many characters for a gap in the line: a
-// stray frame's rest and the grant time behind it, never a stream's end.
-constexpr int kMostGapWaitChars = 64;
-// The line's latest bytes kept to see whether a frame is under way on it.
+// The line's latest bytes kept to see whether a frame is under way on it: a
+// whole frame of the longest kind fits.
 constexpr int kLineBytesKept = 300;
+static_assert(kLineBytesKept >= TComEngine::kLongestFrameChars);
+// Bytes outside a transaction that come closer together than this (and the
+// gap time) are one activity of the line: its rows beyond the first few are
+// said in one row once it has ended.
+constexpr int32_t kIdleActivityEndLeastMs = 1000;
 
 // Modbus frames in the log: upper-case bytes with the CRC in brackets.
 QString MbusDump(const QString& prefix, const uint8_t* data, int count, TComLog::TSecretBytes secret = {})
@@ -78,7 +79,10 @@ TComEngine::TComEngine(QObject* owner)
     , FTimer(new QTimer(this))
     , FShadowTime(new QTimer(this))
     , FGapWait(new QTimer(this))
+    , FIdleEnd(new QTimer(this))
 {
+    FIdleEnd->setSingleShot(true);
+    QObject::connect(FIdleEnd, &QTimer::timeout, this, [this] { IdleActivityEnded(); });
     FGapWait->setSingleShot(true);
     FGapWait->setTimerType(Qt::PreciseTimer);
     QObject::connect(FGapWait, &QTimer::timeout, this, [this] {
@@ -127,10 +131,12 @@ TComEngine::~TComEngine()
     OnComEngineTerminatedError = nullptr;
     OnStartConnecting = OnDisconnected = nullptr;
     OnConnectingEnd = nullptr;
+    OnFrameWritten = nullptr;
     FLogForm = nullptr;
     FTimer->stop();
     FShadowTime->stop();
     FGapWait->stop();
+    FIdleEnd->stop();
     for (TCustomComPort* port : { FComPort.get(), FComPortForMBusMode.get() }) {
         port->OnException = nullptr;
         port->Close();
@@ -389,6 +395,8 @@ void TComEngine::Open(bool aWaitEndConncetionProcess)
     FTerminatedErrorOn = false;
     FLineDeliversAsItGoes = false;
     FLineCount = 0;
+    FLineActiveAt = std::numeric_limits<qint64>::min() / 2;
+    FGapWaited = 0;
     FTimer->stop();
     FInTransaction = false;
     FAnswerDelivered = false;
@@ -457,6 +465,7 @@ void TComEngine::Close()
         FlushShadow();
     }
     SayUnloggedShadow();
+    FShadowRows = 0;
     FAnswerDelivered = false;
     switch (FComMod) {
     case tComM_SerialPort: ClosePort(FComPort.get()); break;
@@ -539,6 +548,8 @@ bool TComEngine::BeginTransaction(bool* heldForReconnect)
     DrainInput();
     DropShadow();
     SayUnloggedShadow();
+    FShadowRows = 0;
+    FGapWaited = 0;
     FTimer->stop();
     ResetRxBuffer();
     if (!LinkOpen()) {
@@ -620,14 +631,20 @@ bool TComEngine::Send(const uint8_t* aBuffer, uint16_t aCount)
 
 bool TComEngine::WriteTxBuffer(TWriteKind kind)
 {
+    const auto lookedAt = std::chrono::steady_clock::now();
+    LookAtLine();
+    if (FComState != cst_TX)
+        return false;
     if (const int32_t wait = GapWaitLeft(); wait > 0) {
         if (!FWriteDeferred)
             FDeferredSince = FClock.elapsed();
         FWriteDeferred = true;
         FDeferredKind = kind;
-        FGapWait->start(wait);
+        WaitForGap(wait);
         return true;
     }
+    if (FWriteDeferred)
+        FGapWaited += FClock.elapsed() - FDeferredSince;
     FWriteDeferred = false;
     FGapWait->stop();
     const int written = LinkWrite(FTxbuffer.data(), FTxCount);
@@ -636,6 +653,8 @@ bool TComEngine::WriteTxBuffer(TWriteKind kind)
         if (written != FTxCount)
             Log(kTagWarning, QStringLiteral("The number of bytes be sent does not match the number of bytes sent! ")
                                  + Format(QStringLiteral("(%d/%d)"), { written, FTxCount }));
+        if (OnFrameWritten && FComMod == tComM_SerialPort)
+            OnFrameWritten(this, lookedAt);
         AfterFrameWritten();
         return true;
     }
@@ -648,33 +667,76 @@ bool TComEngine::WriteTxBuffer(TWriteKind kind)
     return false;
 }
 
-// A request starts in a gap of the line: not inside a frame under way (a
-// stray's), and the grant time after the line's last byte. A line that never
-// falls quiet (noise, a preamble stream) holds it no longer than that.
+// Bytes that have come and not been read yet are read now (serial mode): a
+// frame is written only on what the line holds at that moment.
+void TComEngine::LookAtLine()
+{
+    TCustomComPort* port = ActivePort();
+    if (FComMod != tComM_SerialPort || !port || !port->Connected())
+        return;
+    if (port->InputHeld())
+        port->ReleaseInput();
+    else
+        port->TakeWaitingInput();
+}
+
+// The line is looked at again when the wait is up, earlier at the end of a
+// frame under way; bytes that come meanwhile wake nobody, so the main thread
+// wakes a few times a frame, not for each byte. Once the line has fallen
+// quiet its input is not held: the read time of a byte is when it came, and
+// the quiet behind it counts from then.
+void TComEngine::WaitForGap(int32_t wait)
+{
+    const qint64 now = FClock.elapsed();
+    const bool bytesSinceLastLook = FLastByteAt >= FLastLineLookAt;
+    FLastLineLookAt = now;
+    const int rest = THARTAnswerEnd::FrameRestOnLine(FLineBytes.data(), FLineCount);
+    const int32_t toFrameEnd = static_cast<int32_t>(std::ceil(rest * LineCharMs() + HoldMarginMs()));
+    FGapWait->start(rest > 0 ? std::min(wait, toFrameEnd) : wait);
+    if (TCustomComPort* port = ActivePort(); port && port->Connected() && (rest > 0 || bytesSinceLastLook))
+        port->HoldInput();
+}
+
+int32_t TComEngine::MostGapWaitInterval() const
+{
+    return static_cast<int32_t>(std::ceil(kMostGapWaitChars * LineCharMs()));
+}
+
+// A request starts in a gap of the line: bytes on it, preambles and noise as
+// well as frames, hold it until the frame under way has ended (its rest by its
+// header) and the grant time has passed behind the last byte. A line busy for
+// longer than the longest frame and the grant time behind it holds no frame
+// under way (noise without end, a stream, frames back to back): it holds the
+// request no longer; nor does a transaction wait longer than that for gaps in
+// all, its first sending and its retries together.
 int32_t TComEngine::GapWaitLeft() const
 {
     if (FComMod != tComM_SerialPort || FLineCount == 0)
         return 0;
     const qint64 now = FClock.elapsed();
-    const qint64 quiet = now - FLastByteAt;
-    const double charMs = LineCharMs();
-    const qint64 grant = GrantInterval();
     const int rest = THARTAnswerEnd::FrameRestOnLine(FLineBytes.data(), FLineCount);
-    qint64 wait = rest > 0 ? static_cast<qint64>(std::ceil(rest * charMs)) + grant - quiet : grant - quiet;
-    if (wait <= 0)
+    const qint64 until = FLastByteAt + static_cast<qint64>(std::ceil(rest * LineCharMs())) + GrantInterval();
+    if (until <= now)
         return 0;
-    const qint64 since = FWriteDeferred ? now - FDeferredSince : 0;
-    const qint64 most = rest > 0 ? static_cast<qint64>(std::ceil(kMostGapWaitChars * charMs)) : grant;
-    wait = std::min(wait, most - since);
-    return static_cast<int32_t>(std::max<qint64>(wait, 0));
+    const qint64 most = MostGapWaitInterval();
+    const qint64 waited = FGapWaited + (FWriteDeferred ? now - FDeferredSince : 0);
+    const qint64 end = std::min({ until, FLineBusySince + most, now + most - waited });
+    return static_cast<int32_t>(std::max<qint64>(end - now, 0));
 }
 
 void TComEngine::NoteLineBytes(const uint8_t* data, int count)
 {
     const qint64 now = FClock.elapsed();
-    if (FLineCount > 0 && now - FLastByteAt >= GrantInterval())
+    // Read late (the input was held), the chunk's first byte came at the
+    // latest this long before its last: the line was quiet before it only
+    // when it was so even then.
+    const auto firstAt = now - static_cast<qint64>((count - 1) * LineCharMs());
+    if (firstAt - FLineActiveAt >= GrantInterval()) {
         FLineCount = 0;
+        FLineBusySince = now;
+    }
     FLastByteAt = now;
+    FLineActiveAt = std::max(FLineActiveAt, now);
     if (count >= kLineBytesKept) {
         std::memcpy(FLineBytes.data(), data + count - kLineBytesKept, kLineBytesKept);
         FLineCount = kLineBytesKept;
@@ -689,8 +751,23 @@ void TComEngine::NoteLineBytes(const uint8_t* data, int count)
     FLineCount += count;
 }
 
+// Our own frame is on the line for its line time: a line that was quiet
+// before it is busy from it on, one that was not stays busy through it.
+void TComEngine::NoteOwnFrame()
+{
+    if (FComMod != tComM_SerialPort)
+        return;
+    const qint64 now = FClock.elapsed();
+    if (now - FLineActiveAt >= GrantInterval()) {
+        FLineCount = 0;
+        FLineBusySince = now;
+    }
+    FLineActiveAt = now + static_cast<qint64>(std::ceil(FTxCount * LineCharMs()));
+}
+
 void TComEngine::AfterFrameWritten()
 {
+    NoteOwnFrame();
     FWaitedOn = false;
     FTimer->stop();
     SetState(cst_WAIT);
@@ -792,8 +869,15 @@ int32_t TComEngine::DeadlineLeft() const
 void TComEngine::GapElapsed()
 {
     if (TimeRanOutWithoutReply()) {
-        TimeOutNow();
-        return;
+        // Bytes already waiting in the port (a late event loop) are looked at
+        // before the request is given up on what came before them.
+        if (TCustomComPort* port = ActivePort(); port && port->TakeWaitingInput()
+            && (FComState != cst_RX || FTimer->isActive()))
+            return;
+        if (FComState == cst_RX && TimeRanOutWithoutReply()) {
+            TimeOutNow();
+            return;
+        }
     }
     if (GapLeft() > 0) {
         ArmGapLeft();
@@ -1030,6 +1114,7 @@ void TComEngine::BytesArriving()
     if (FComState == cst_WAIT) {
         FRxPhase = TRxPhase::Gap;
         FRestWait = false;
+        FOwnReplyDamaged = false;
         FAnswerChunks = 0;
         FLastRx.start();
         SetState(cst_RX);
@@ -1040,9 +1125,9 @@ void TComEngine::BytesArriving()
 void TComEngine::PortRxChar(int count)
 {
     BytesArriving();
-    // In any other state the bytes stay in the port's queue; a request that
-    // waits for a gap watches the line.
-    if (FComState != cst_RX && FComState != cst_IDLE && !FWriteDeferred)
+    // In any other state the bytes stay in the port's queue; a frame about
+    // to be written (or waiting for a gap) watches the line.
+    if (FComState != cst_RX && FComState != cst_IDLE && FComState != cst_TX)
         return;
     TCustomComPort* port = ActivePort();
     if (!port || count <= 0)
@@ -1087,6 +1172,7 @@ void TComEngine::AnswerBytesAdded(bool extendsGap)
         const THARTAnswerEnd::TScan scan = FAnswerEnd.Scan(FRxBuffer.data(), FRxCount);
         if (FAnswerChunks == 1)
             JudgeFirstChunk(scan);
+        FOwnReplyDamaged = scan.Damaged && scan.Need == 0;
         // Whole is whole: bytes behind the reply (strays) do not keep it open;
         // they are the line's, and the next request waits for a gap in them.
         if (scan.Complete) {
@@ -1114,7 +1200,9 @@ void TComEngine::AnswerBytesAdded(bool extendsGap)
         FRxPhase = TRxPhase::Gap;
         FTimer->stop();
     }
-    if (restCame || !FTimer->isActive())
+    // The device's own reply damaged and whole ends sooner than a gap armed
+    // for an earlier piece of it (a loaded machine reads it in pieces).
+    if (restCame || !FTimer->isActive() || FOwnReplyDamaged)
         ArmGapLeft();
 }
 
@@ -1242,9 +1330,12 @@ void TComEngine::EndInputHold()
         FComPort->CancelInputHold();
 }
 
+// The device's own reply is in, whole and damaged, and nothing else is under
+// way: it is asked again once the line has been quiet for the grant time,
+// not after the whole gap.
 int32_t TComEngine::GapLeft() const
 {
-    return static_cast<int32_t>(GapInterval() - FLastRx.elapsed());
+    return static_cast<int32_t>((FOwnReplyDamaged ? GrantInterval() : GapInterval()) - FLastRx.elapsed());
 }
 
 void TComEngine::ArmGapLeft()
@@ -1282,8 +1373,12 @@ void TComEngine::ReceiveBytes(const uint8_t* data, int count)
 {
     if (count <= 0)
         return;
-    if (FComState == cst_IDLE || FWriteDeferred) {
+    if (FComState == cst_IDLE || FComState == cst_TX) {
         ShadowBytes(data, count);
+        // A frame waiting for a gap looks at the line again when its wait is
+        // up; more bytes of what has begun need not wake anybody before.
+        if (FWriteDeferred && FComMod == tComM_SerialPort && FComPort)
+            FComPort->HoldInput();
         return;
     }
     if (FComState != cst_RX)
@@ -1323,11 +1418,15 @@ void TComEngine::ShadowBytes(const uint8_t* data, int count)
             FShadowTime->start();
         }
     }
+    // Past its few rows the line's activity is watched for its end.
+    if (FShadowRows >= kOtherAnswerDumps)
+        FIdleEnd->start(std::max(FGapTime, kIdleActivityEndLeastMs));
 }
 
 // Bytes outside a transaction get as many rows between two requests as the
 // replies that are not a request's answer get during one; the rest one row
-// when the next request goes or the port closes.
+// when their activity has ended (the line quiet for the gap time, a second at
+// least), or else when the next request goes or the port closes.
 void TComEngine::FlushShadow()
 {
     if (FShadowCount > 0 && Logging()) {
@@ -1346,13 +1445,26 @@ void TComEngine::FlushShadow()
 
 void TComEngine::SayUnloggedShadow()
 {
+    FIdleEnd->stop();
     if (FShadowUnlogged > 0)
         Log(kTagWarning, QStringLiteral("Undefined Receive activity! %1 more times, %2 bytes, without a row of their own.")
                              .arg(FShadowUnlogged)
                              .arg(FShadowUnloggedBytes));
     FShadowUnlogged = 0;
     FShadowUnloggedBytes = 0;
-    FShadowRows = 0;
+}
+
+// The line has been quiet since the last bytes outside a transaction: those
+// not yet given a row are said now, at the time their activity ended.
+void TComEngine::IdleActivityEnded()
+{
+    if (FComState != cst_IDLE)
+        return;
+    if (FShadowTime->isActive()) {
+        FShadowTime->stop();
+        FlushShadow();
+    }
+    SayUnloggedShadow();
 }
 
 void TComEngine::DropShadow()

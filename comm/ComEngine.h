@@ -22,8 +22,10 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QTimer;
@@ -68,6 +70,15 @@ public:
     static inline const QString kPortTerminatedText = QStringLiteral("A kommunikációs port megszünt!");
     // OnComEngineTerminatedError's code for a port that is gone.
     static constexpr int32_t kPortTerminatedCode = -1;
+    // The HART link's grant time in characters: the quiet behind a frame
+    // before the next request may go.
+    static constexpr int kGrantChars = 8;
+    // The longest frame on a HART line: 20 preambles, a long header (delimiter,
+    // five address bytes, command, byte count), 255 data bytes, check byte.
+    static constexpr int kLongestFrameChars = 20 + 8 + 255 + 1;
+    // The longest a request waits for a gap in the line, in characters: the
+    // longest frame and the grant time behind it (2677 ms at 1200 baud).
+    static constexpr int kMostGapWaitChars = kLongestFrameChars + kGrantChars;
 
     explicit TComEngine(QObject* owner = nullptr);
     ~TComEngine() override;
@@ -134,6 +145,10 @@ public:
     // The quiet time after a complete reply before the next request (serial
     // mode): 8 character times of the modem port, so another master gets its turn.
     int32_t GrantInterval() const;
+    // The longest a transaction (a frame and its retries) waits for gaps in
+    // the line before its frames go (serial mode): kMostGapWaitChars of the
+    // modem port. It ends within its answer time-outs and this.
+    int32_t MostGapWaitInterval() const;
     // The least answer time-out in serial mode: the request's own line time and
     // HART's slave time-out behind it, however short the time-out is set. A
     // device may begin its reply that late; a request repeated sooner runs
@@ -165,6 +180,10 @@ public:
     TNotifyEvent OnStartConnecting;
     TComEngineConnectedEvent OnConnectingEnd;
     TNotifyEvent OnDisconnected;
+    // A frame went onto the line (serial mode); lookedAt is when the engine
+    // last looked at the line before writing it: bytes that came later were
+    // not known to it. Lets tests judge the line by what the program knew.
+    std::function<void(TObject* Sender, std::chrono::steady_clock::time_point lookedAt)> OnFrameWritten;
 
 private:
     enum class TWriteKind { Send, Retry, Resend };
@@ -196,7 +215,10 @@ private:
     void AfterFrameWritten();
     // How long the frame to write still waits for a gap in the line (serial mode).
     int32_t GapWaitLeft() const;
+    void LookAtLine();
+    void WaitForGap(int32_t wait);
     void NoteLineBytes(const uint8_t* data, int count);
+    void NoteOwnFrame();
     void ResetRxBuffer();
     void BytesArriving();
     void AnswerBytesAdded(bool extendsGap);
@@ -237,6 +259,7 @@ private:
     void ShadowBytes(const uint8_t* data, int count);
     void FlushShadow();
     void SayUnloggedShadow();
+    void IdleActivityEnded();
     void DropShadow();
     void PortAfterOpen(TCustomComPort* port);
     void PortAfterClose(TCustomComPort* port);
@@ -257,14 +280,22 @@ private:
     uint16_t FTxCount = 0;
     QTimer* FShadowTime; // child of this
     QTimer* FGapWait;    // child of this: a frame to write waits for a gap in the line
+    QTimer* FIdleEnd;    // child of this: bytes outside a transaction have stopped
     bool FWriteDeferred = false;
     TWriteKind FDeferredKind = TWriteKind::Send;
     qint64 FDeferredSince = 0;
-    // The line's latest bytes since it was last quiet for the grant time, and
-    // when the last of them came (FClock time).
+    // What the transaction's earlier sendings waited for gaps, and when the
+    // line was last looked at while waiting (FClock time).
+    qint64 FGapWaited = 0;
+    qint64 FLastLineLookAt = 0;
+    // The line's latest bytes since it was last quiet for the grant time,
+    // when the last of them came (FClock time, as read), when the line was
+    // last busy (those bytes or our own frame) and since when it has been.
     std::array<uint8_t, 300> FLineBytes {};
     int FLineCount = 0;
     qint64 FLastByteAt = 0;
+    qint64 FLineActiveAt = std::numeric_limits<qint64>::min() / 2;
+    qint64 FLineBusySince = 0;
     TComBuffer FShadow_buffer {};
     uint16_t FShadowCount = 0;
     // Rows of bytes outside a transaction since the last request, and those
@@ -302,6 +333,9 @@ private:
     bool FAnswerDelivered = false;
     // The phase timer waits for the rest of a reply under way, past the gap.
     bool FRestWait = false;
+    // The answer holds the device's own reply, whole with a wrong check byte,
+    // and nothing more under way.
+    bool FOwnReplyDamaged = false;
     // Answers of this request that held replies to other requests only.
     int FOtherAnswers = 0;
     // Since the request went (or went again), its owner waited on past

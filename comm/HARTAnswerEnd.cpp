@@ -90,6 +90,7 @@ THARTAnswerEnd::TScan THARTAnswerEnd::Scan(const uint8_t* data, int count) const
         return r;
     const uint8_t delimiter = FLong ? kLongReply : kShortReply;
     const int header = HeaderSize(FLong);
+    int damagedEnd = 0;
     for (int i = 2; i < count; ++i) {
         if (data[i] != delimiter || !StartsFrame(data, i))
             continue;
@@ -108,13 +109,19 @@ THARTAnswerEnd::TScan THARTAnswerEnd::Scan(const uint8_t* data, int count) const
         uint8_t check = 0;
         for (int k = i; k < end; ++k)
             check ^= data[k];
-        // A damaged reply: silence decides. Bytes behind a good one are not its.
-        r.Complete = check == 0;
-        r.End = r.Complete ? end : 0;
-        return r;
+        // Bytes behind a good reply are not its. A damaged one may have a
+        // good one behind it; else silence decides.
+        if (check == 0) {
+            r.Complete = true;
+            r.Damaged = false;
+            r.End = end;
+            return r;
+        }
+        r.Damaged = true;
+        damagedEnd = end;
     }
-    // No reply yet: trailing preambles may start one.
-    const int preambles = TrailingPreambles(data, count);
+    // No reply yet: trailing preambles (not a damaged one's check byte) may start one.
+    const int preambles = TrailingPreambles(data + damagedEnd, count - damagedEnd);
     if (preambles > 0)
         r.Need = std::max(0, kUsualPreambles - preambles) + header + kLeastTail;
     return r;
@@ -143,7 +150,6 @@ int THARTAnswerEnd::FrameRestOnLine(const uint8_t* data, int count)
 {
     if (!data)
         return 0;
-    int rest = 0;
     for (int i = 2; i < count; ++i) {
         if (!StartsFrame(data, i))
             continue;
@@ -152,12 +158,17 @@ int THARTAnswerEnd::FrameRestOnLine(const uint8_t* data, int count)
         if (count < i + header)
             return header + kLeastTail - (count - i);
         const int end = i + header + data[i + header - 1] + 1;
-        rest = std::max(0, end - count);
-        if (end >= count)
-            return rest;
-        i = end + 1;
+        if (end > count)
+            return end - count;
+        uint8_t check = 0;
+        for (int k = i; k < end; ++k)
+            check ^= data[k];
+        // A whole frame is passed; a start that is no frame (junk behind
+        // preambles, a damaged frame) only to its next byte.
+        if (check == 0)
+            i = end + 1;
     }
-    return rest;
+    return 0;
 }
 
 int THARTAnswerEnd::OtherRepliesEnd(const uint8_t* data, int count) const

@@ -4,7 +4,8 @@
 // sent, instead of waiting for the line to fall silent. Only what the reply's
 // reader accepts counts: an acknowledge frame (delimiter 0x06 or 0x86) behind
 // at least two preambles, with the request's address and command and a good
-// check byte; what follows it is not its.
+// check byte, wherever it starts (junk, other frames or a damaged one in front
+// of it are passed over); what follows it is not its.
 #include <cstdint>
 
 class THARTAnswerEnd {
@@ -21,6 +22,9 @@ public:
         // Need is the rest of a reply whose header is in: once that many more
         // bytes are there, the reply is complete or damaged.
         bool Exact = false;
+        // The bytes hold a whole reply of the request's address and command
+        // with a wrong check byte (and no good one).
+        bool Damaged = false;
     };
 
     // Takes the request as sent (preambles included); false, and no early end
@@ -45,7 +49,9 @@ public:
     bool MayHoldOrBeginReply(const uint8_t* data, int count) const;
     // Characters still due of a frame of any kind (request, reply, burst)
     // under way at the end of the bytes: its rest once its header is in, the
-    // least tail behind a header not all in; 0 when none is under way.
+    // least tail behind a header not all in; 0 when none is under way. Whole
+    // frames are passed over, junk behind preambles and damaged frames byte
+    // by byte.
     static int FrameRestOnLine(const uint8_t* data, int count);
     // Bytes of a reply with the usual preambles up to its header and the
     // least tail: once that many are in, Scan knows how long the reply is.

@@ -493,23 +493,44 @@ TComError THART_Generic::Process(const uint8_t* data, int count)
     FStrays.clear();
     FReplyForOtherRequest = false;
     const TReplyView before = SaveReplyView();
-    // Replies to other requests in front of ours are passed over, one by one,
-    // however many came: each frame is checked from its own preambles on.
+    // Every frame start in the bytes is looked at, in order: replies to other
+    // requests are passed over one by one, however many came, and so is a
+    // start that turns out to be no frame (junk behind preambles, a cut or
+    // damaged frame): the search goes on from its next byte, through every
+    // preamble run and delimiter. The first whole reply of this device is
+    // the answer. Without one, the bytes are judged by their first start that
+    // was no frame, one with this device's header before any other.
+    int noFrameAt = -1;
+    bool noFrameOurs = false;
     for (int from = 0;;) {
         const int start = FrameStartIn(data + from, count - from);
-        const int at = start < 0 ? from : from + start - 2;
+        if (start < 0)
+            break;
+        const int at = from + start - 2;
         const TComError result = ProcessFrame(data + at, std::min(count - at, kHARTBufferSize));
-        if (!FStrayFrame) {
-            // A piece of a frame too short to tell whose it is, behind replies
-            // to other requests, is no answer of ours either.
-            if (FStrays.empty() || !FFrameHeadCut)
-                return result;
-            break;
+        if (FStrayFrame) {
+            FStrays.push_back(FFrameStray);
+            // A whole good frame ends where it says; a damaged or cut one may not.
+            const bool whole = !FFrameStray.CheckWrong && !FFrameStray.CutShort;
+            from = whole ? at + FFrameShift + FFrameLength : from + start - 1;
+            continue;
         }
-        FStrays.push_back(FFrameStray);
-        from = at + FFrameShift + FFrameLength;
-        if (FrameStartIn(data + from, count - from) < 0)
-            break;
+        if (FFrameFound)
+            return result;
+        if (noFrameAt < 0 || (FHeaderOurs && !noFrameOurs)) {
+            noFrameAt = at;
+            noFrameOurs = FHeaderOurs;
+        }
+        from = from + start - 1;
+    }
+    if (noFrameAt < 0 && FStrays.empty())
+        return ProcessFrame(data, std::min(count, kHARTBufferSize));
+    if (noFrameAt >= 0) {
+        const TComError result = ProcessFrame(data + noFrameAt, std::min(count - noFrameAt, kHARTBufferSize));
+        // A piece of a frame too short to tell whose it is, behind replies to
+        // other requests, is no answer of ours either.
+        if (FStrays.empty() || !FFrameHeadCut)
+            return result;
     }
     const THART_FRAMERROR strayError = FFerror;
     RestoreReplyView(before);

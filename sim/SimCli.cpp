@@ -57,7 +57,8 @@ bool ParseDevice(std::string_view spec, DeviceConfig& config)
 }
 
 // TO:FROM:MS[-MS2] then, in any order, len=BYTES, cmd=CMD, for=SECONDS,
-// after=SECONDS, beside, burst, form=FORM.
+// after=SECONDS, beside, burst, form=FORM, behind=MS. A period of 0 only
+// with behind.
 bool ParseStrayForm(std::string_view value, StrayForm& out)
 {
     static constexpr std::pair<std::string_view, StrayForm> kForms[] = {
@@ -87,7 +88,7 @@ bool ParseStray(std::string_view value, StrayReplyFault& out, int& afterMs)
         return false;
     const std::string_view period = parts[2];
     const size_t dash = period.find('-');
-    if (!ParseInt(period.substr(0, dash), 1, 600000, f.periodMs))
+    if (!ParseInt(period.substr(0, dash), 0, 600000, f.periodMs))
         return false;
     f.periodMaxMs = f.periodMs;
     if (dash != std::string_view::npos && (!ParseInt(period.substr(dash + 1), f.periodMs, 600000, f.periodMaxMs)))
@@ -101,12 +102,49 @@ bool ParseStray(std::string_view value, StrayReplyFault& out, int& afterMs)
             : p.substr(0, 4) == "for="  ? ParseSeconds(p.substr(4), f.forMs) && f.forMs > 0
             : p.substr(0, 6) == "after=" ? ParseSeconds(p.substr(6), after)
             : p.substr(0, 5) == "form="  ? ParseStrayForm(p.substr(5), f.form)
+            : p.substr(0, 7) == "behind=" ? ParseInt(p.substr(7), 0, 600000, f.behindMs)
                                         : false;
         if (!ok)
             return false;
     }
+    if (f.periodMs == 0 && (f.behindMs < 0 || dash != std::string_view::npos))
+        return false;
     out = f;
     afterMs = after;
+    return true;
+}
+
+// Bytes as hexadecimal pairs, optionally apart by '.', ',' or '-'; "ffx11"
+// stands for eleven 0xFF.
+bool ParseHexBytes(std::string_view text, Bytes& out)
+{
+    const auto nibble = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    Bytes bytes;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '.' || text[i] == ',' || text[i] == '-') {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= text.size() || nibble(text[i]) < 0 || nibble(text[i + 1]) < 0)
+            return false;
+        const auto b = static_cast<uint8_t>(nibble(text[i]) << 4 | nibble(text[i + 1]));
+        i += 2;
+        int times = 1;
+        if (i < text.size() && text[i] == 'x') {
+            size_t end = i + 1;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+                ++end;
+            if (!ParseInt(text.substr(i + 1, end - i - 1), 1, 1024, times))
+                return false;
+            i = end;
+        }
+        bytes.insert(bytes.end(), size_t(times), b);
+    }
+    if (bytes.empty() || bytes.size() > 1024)
+        return false;
+    out = std::move(bytes);
     return true;
 }
 
@@ -173,6 +211,8 @@ bool ParseFault(std::string_view spec, CliOptions& o)
     }
     if (name == "stray")
         return hasValue && ParseStray(value, f.stray, o.strayAfterMs);
+    if (name == "prefix")
+        return hasValue && ParseHexBytes(value, f.replyPrefix);
     if (name == "noise") {
         f.noiseBytes = 6;
         return !hasValue || ParseInt(value, 1, 200, f.noiseBytes);
@@ -346,13 +386,15 @@ Faults (N: how many times; without it, every time):
                          (as answers to a hand-held on the loop), check byte right
   preambles[=N]          the next N replies are only their preambles, no frame behind
   noise[=COUNT]          COUNT random bytes (never 0xFF) before every reply (default 6)
+  prefix=HEX             these bytes before every reply, as hexadecimal pairs
+                         (apart by '.', ',' or '-' if wished; "ffx11" is eleven 0xFF)
   damage=PERCENT         each reply is damaged with this chance (check byte or a byte inside)
   drop=PERCENT           each answer is left out with this chance
   drop-cmd=CMD[:BYTE]    every reply to command CMD (whose first data byte is BYTE) left out
   bad-check-cmd=CMD[:BYTE] every reply to command CMD (whose first data byte is BYTE) with a wrong check byte
   hold=CMD[:BYTE]        the next reply to command CMD (whose first data byte is BYTE) is
                          held back and sent just before the reply to the next other request
-  stray=TO:FROM:MS[-MS2][:len=BYTES][:cmd=CMD][:for=SECONDS][:after=SECONDS][:beside][:burst][:form=FORM]
+  stray=TO:FROM:MS[-MS2][:len=BYTES][:cmd=CMD][:for=SECONDS][:after=SECONDS][:beside][:burst][:form=FORM][:behind=MS]
                          a request to the device at TO gets, in place of its
                          reply, the reply of the device at FROM to command CMD
                          (default 1), and again every MS milliseconds (a random
@@ -364,7 +406,9 @@ Faults (N: how many times; without it, every time):
                          one's place the same length of: bad-check (that
                          reply, check byte wrong), preambles (0xFF only) or
                          random (random bytes); a period within its line time
-                         makes a stream without gaps
+                         makes a stream without gaps; behind: one more goes MS
+                         milliseconds after TO's own reply has ended, for
+                         each reply (with a period of 0 only that one)
   echo                   every received byte is sent straight back
   every=[ADDR:]N         the device (default every device) answers only every Nth request
   busy=[ADDR:]N          the next N requests get response code 32 (device busy)

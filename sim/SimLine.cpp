@@ -402,7 +402,9 @@ void SimLine::Run()
         if (m_closeWatch >= 0 && (fds[2].revents & POLLIN))
             PortClosed();
         const auto now = Clock::now();
-        if (fds[0].revents & POLLIN) {
+        // Bytes that came after poll() returned are read too, before anything
+        // is written: a request is recorded ahead of every byte written after it.
+        if ((fds[0].revents & POLLIN) || wantWrite) {
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n > 0)
                 HandleInput(buffer, static_cast<size_t>(n), now);
@@ -515,6 +517,10 @@ void SimLine::HandleInput(const uint8_t* data, size_t size, Clock::time_point no
         m_strays.reset();
         if ((StartStrays(e.request, index, now) && !m_faults.stray.beside) || !e.reply)
             continue;
+        Behind behind;
+        if (m_faults.stray.behindMs >= 0)
+            if (std::optional<Bytes> frame = StrayFrame(e.request, now))
+                behind = Behind{std::move(*frame), m_faults.stray.behindMs, index};
         const CommandFault* chosen = CommandFaultFor(e.request);
         if ((chosen && chosen->drop) || TakeCount(m_faults.silentCount) || DropAtRandom())
             continue;
@@ -526,19 +532,50 @@ void SimLine::HandleInput(const uint8_t* data, size_t size, Clock::time_point no
             ++m_tally.held;
             continue;
         }
-        QueueReply(std::move(reply), ReplyDue(e.request, now), index);
+        QueueReply(std::move(reply), ReplyDue(e.request, now), index, false, std::move(behind));
     }
     m_changed.notify_all();
 }
 
 void SimLine::QueueReply(Bytes reply, Clock::time_point due, int answers, bool stray)
 {
+    QueueReply(std::move(reply), due, answers, stray, Behind{});
+}
+
+void SimLine::QueueReply(Bytes reply, Clock::time_point due, int answers, bool stray, Behind behind)
+{
     LineRecord record{reply, due};
     record.answers = answers;
     record.stray = stray;
     m_replies.push_back(std::move(record));
     m_replySerials.push_back(m_nextSerial);
-    m_pending.emplace(due, Pending{std::move(reply), m_nextSerial++, stray && m_faults.stray.burst});
+    m_pending.emplace(due, Pending{std::move(reply), m_nextSerial++, stray && m_faults.stray.burst, std::move(behind)});
+}
+
+// What the stray fault sends in place of (or beside) the reply to this
+// request, in its form; none when the request is not to the asked device.
+std::optional<Bytes> SimLine::StrayFrame(const Bytes& request, Clock::time_point now)
+{
+    const StrayReplyFault& f = m_faults.stray;
+    if (f.to < 0 || f.from < 0)
+        return std::nullopt;
+    std::optional<Bytes> frame = m_peer->OtherDevicesReply(request, f.to, f.from, f.command, now);
+    if (!frame || frame->empty())
+        return std::nullopt;
+    if (f.length > 0 && static_cast<size_t>(f.length) > frame->size())
+        frame->insert(frame->begin(), static_cast<size_t>(f.length) - frame->size(), uint8_t(0xFF));
+    if (f.form == StrayForm::BadCheck)
+        frame->back() ^= 0x5A;
+    else if (f.form == StrayForm::Preambles)
+        std::fill(frame->begin(), frame->end(), uint8_t(0xFF));
+    return frame;
+}
+
+void SimLine::NewRandomBytes(Bytes& frame)
+{
+    if (m_faults.stray.form == StrayForm::Random)
+        for (uint8_t& b : frame)
+            b = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(m_random));
 }
 
 // The first stray goes when the asked device's reply is due, ahead of that
@@ -546,17 +583,11 @@ void SimLine::QueueReply(Bytes reply, Clock::time_point due, int answers, bool s
 bool SimLine::StartStrays(const Bytes& request, int answers, Clock::time_point now)
 {
     const StrayReplyFault& f = m_faults.stray;
-    if (f.to < 0 || f.from < 0 || f.periodMs <= 0)
+    if (f.periodMs <= 0)
         return false;
-    std::optional<Bytes> frame = m_peer->OtherDevicesReply(request, f.to, f.from, f.command, now);
-    if (!frame || frame->empty())
+    std::optional<Bytes> frame = StrayFrame(request, now);
+    if (!frame)
         return false;
-    if (f.length > 0 && static_cast<size_t>(f.length) > frame->size())
-        frame->insert(frame->begin(), static_cast<size_t>(f.length) - frame->size(), uint8_t(0xFF));
-    if (f.form == StrayForm::BadCheck)
-        frame->back() ^= 0x5A;
-    else if (f.form == StrayForm::Preambles)
-        std::fill(frame->begin(), frame->end(), uint8_t(0xFF));
     const Clock::time_point due = ReplyDue(request, now);
     m_strays = StrayStream{std::move(*frame), due,
                            f.forMs > 0 ? due + std::chrono::milliseconds(f.forMs) : Clock::time_point::max(), answers,
@@ -573,9 +604,7 @@ void SimLine::SendStrays(Clock::time_point now)
             m_strays.reset();
             return;
         }
-        if (m_faults.stray.form == StrayForm::Random)
-            for (uint8_t& b : m_strays->frame)
-                b = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(m_random));
+        NewRandomBytes(m_strays->frame);
         QueueReply(m_strays->frame, m_strays->next, m_strays->answers, true);
         ++m_tally.strays;
         m_strays->next += std::chrono::milliseconds(
@@ -641,6 +670,7 @@ Bytes SimLine::ApplyReplyFaults(Bytes reply)
             b = static_cast<uint8_t>(byte(m_random));
         reply.insert(reply.begin(), noise.begin(), noise.end());
     }
+    reply.insert(reply.begin(), m_faults.replyPrefix.begin(), m_faults.replyPrefix.end());
     return reply;
 }
 
@@ -695,7 +725,7 @@ void SimLine::FlushDue(Clock::time_point now)
         m_out.insert(m_out.end(), p.bytes.begin(), p.bytes.end());
         const uint64_t end = m_queued + p.bytes.size();
         const bool stall = m_faults.stallMs > 0 && !p.bytes.empty();
-        m_marks.push_back({stall ? end - 1 : ~uint64_t(0), end, p.serial, false, m_queued, p.burst});
+        m_marks.push_back({stall ? end - 1 : ~uint64_t(0), end, p.serial, false, m_queued, p.burst, p.behind});
         m_queued = end;
         m_pending.erase(m_pending.begin());
     }
@@ -721,17 +751,38 @@ size_t SimLine::WritableNow(Clock::time_point now)
     return now < m_resumeAt ? 0 : limit;
 }
 
-void SimLine::BytesWritten(size_t n, Clock::time_point now)
+void SimLine::BytesWritten(size_t n, Clock::time_point now, Clock::time_point after)
 {
     m_out.erase(m_out.begin(), m_out.begin() + static_cast<long>(n));
+    const uint64_t from = m_written;
     m_written += n;
-    while (!m_marks.empty() && m_marks.front().end <= m_written) {
-        const uint64_t serial = m_marks.front().serial;
+    const auto record = [this](uint64_t serial) -> LineRecord* {
         for (size_t i = m_replySerials.size(); i-- > 0;)
-            if (m_replySerials[i] == serial) {
-                m_replies[i].end = now;
-                break;
-            }
+            if (m_replySerials[i] == serial)
+                return &m_replies[i];
+        return nullptr;
+    };
+    for (ReplyMark& m : m_marks) {
+        if (m.start >= m_written)
+            break;
+        LineRecord* r = record(m.serial);
+        if (!m.begun) {
+            m.begun = true;
+            if (r)
+                r->begun = after;
+        }
+        if (r && m.end > from)
+            r->written.insert(r->written.end(), size_t(std::min(m.end, m_written) - std::max(m.start, from)), now);
+    }
+    while (!m_marks.empty() && m_marks.front().end <= m_written) {
+        ReplyMark& m = m_marks.front();
+        if (LineRecord* r = record(m.serial))
+            r->end = now;
+        if (m.behind.afterMs >= 0) {
+            NewRandomBytes(m.behind.frame);
+            QueueReply(std::move(m.behind.frame), now + std::chrono::milliseconds(m.behind.afterMs), m.behind.answers, true);
+            ++m_tally.strays;
+        }
         m_marks.pop_front();
     }
 }
@@ -773,7 +824,7 @@ bool SimLine::WriteOut(Clock::time_point now)
         const ssize_t written = ::write(m_master, m_out.data(), n);
         if (written <= 0)
             return false;
-        BytesWritten(static_cast<size_t>(written), now);
+        BytesWritten(static_cast<size_t>(written), now, Clock::now());
         m_chunkJudged = false;
         // A late wake-up may catch up one character, never start a burst.
         m_nextPacedByte = m_nextPacedByte + CharTime() < now ? now + CharTime() : m_nextPacedByte + CharTime();
@@ -784,7 +835,7 @@ bool SimLine::WriteOut(Clock::time_point now)
     const ssize_t n = ::write(m_master, m_out.data(), allowed);
     if (n <= 0)
         return false;
-    BytesWritten(static_cast<size_t>(n), now);
+    BytesWritten(static_cast<size_t>(n), now, Clock::now());
     m_chunkJudged = false;
     return true;
 }

@@ -74,10 +74,17 @@ public:
     std::shared_ptr<LinePeer> Peer() const { return m_peer; }
 
 private:
+    // A stray that goes a while after a reply has ended (StrayReplyFault::behindMs).
+    struct Behind {
+        Bytes frame;
+        int afterMs = -1; // -1: none
+        int answers = -1;
+    };
     struct Pending {
         Bytes bytes;
         uint64_t serial;
         bool burst = false; // written at once, also on a paced line
+        Behind behind;
     };
     // Where a queued reply lies in the stream of bytes the line writes.
     struct ReplyMark {
@@ -87,6 +94,8 @@ private:
         bool stalled = false;
         uint64_t start = 0; // its first byte
         bool burst = false;
+        Behind behind;
+        bool begun = false;
     };
     // The stray fault's replies while the request that began them is the last one.
     struct StrayStream {
@@ -107,6 +116,9 @@ private:
     const CommandFault* CommandFaultFor(const Bytes& request) const;
     bool HoldsBack(const Bytes& request);
     void QueueReply(Bytes reply, Clock::time_point due, int answers, bool stray = false);
+    void QueueReply(Bytes reply, Clock::time_point due, int answers, bool stray, Behind behind);
+    std::optional<Bytes> StrayFrame(const Bytes& request, Clock::time_point now);
+    void NewRandomBytes(Bytes& frame);
     bool StartStrays(const Bytes& request, int answers, Clock::time_point now);
     void SendStrays(Clock::time_point now);
     size_t BurstLeft() const;
@@ -116,7 +128,8 @@ private:
     Clock::time_point ReplyDue(const Bytes& request, Clock::time_point now) const;
     void FlushDue(Clock::time_point now);
     size_t WritableNow(Clock::time_point now);
-    void BytesWritten(size_t n, Clock::time_point now);
+    // `now` is taken before the write, `after` once it returned.
+    void BytesWritten(size_t n, Clock::time_point now, Clock::time_point after);
     bool HeldBackLate(Clock::time_point now);
     bool WriteOut(Clock::time_point now);
     int PollTimeoutMs(Clock::time_point now) const;

@@ -52,6 +52,10 @@ struct HeldReplyFault {
 // goes instead of that reply as it stands (same length): the reply with a
 // wrong check byte, preambles only, or random bytes (new ones each time); a
 // period no longer than its line time makes a stream without gaps.
+// `behindMs` (0 or more): one more goes that many ms after the asked device's
+// own reply has ended (its last byte on the line), once for each reply, as
+// another device that answers right behind it; with a period of 0 only that
+// one, and the asked device's reply is never withheld.
 enum class StrayForm : uint8_t { Frame, BadCheck, Preambles, Random };
 struct StrayReplyFault {
     int to = -1; // -1: off
@@ -64,6 +68,7 @@ struct StrayReplyFault {
     bool beside = false;
     bool burst = false;
     StrayForm form = StrayForm::Frame;
+    int behindMs = -1;
 };
 
 // Line faults. Counts: 0 off, -1 every time, N > 0 the next N times (the line
@@ -77,6 +82,7 @@ struct FaultSettings {
     int otherMasterCount = 0; // replies that carry the other master's address bit (a whole, valid frame)
     int preamblesOnlyCount = 0; // replies cut to their preambles: the frame behind them never comes
     int noiseBytes = 0;      // random bytes (never 0xFF) before each reply's preambles
+    Bytes replyPrefix;        // these bytes, as they stand, before every reply (and its noise)
     bool echoRequest = false; // every received byte is sent straight back
     int damagePercent = 0;    // chance (0-100) that a reply is damaged (check byte or a byte inside)
     int dropPercent = 0;      // chance (0-100) that an answer is not sent at all
@@ -103,8 +109,15 @@ struct LineRecord {
     Bytes bytes;
     Clock::time_point time;
     // When the last byte went onto the line: a reply's is set once it has
-    // been written (until then the epoch); a request's is its time.
+    // been written (until then the epoch), stamped before the write; a
+    // request's is its time.
     Clock::time_point end{};
+    // A reply's first byte: stamped once it has been written, so it was on
+    // the line by then (the epoch until then).
+    Clock::time_point begun{};
+    // A reply: when each of its bytes went onto the line (stamped before the
+    // write, as `end`), as far as written.
+    std::vector<Clock::time_point> written{};
     // A reply: the index in Requests() of the request it answers (-1: the
     // records were cleared since).
     int answers = -1;

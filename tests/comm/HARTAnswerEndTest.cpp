@@ -51,6 +51,7 @@ struct ScanCase {
     bool complete;
     int need;
     bool exact;
+    bool damaged = false;
 };
 
 class HARTAnswerEndScan : public ::testing::TestWithParam<ScanCase> {};
@@ -64,6 +65,7 @@ TEST_P(HARTAnswerEndScan, Case)
     EXPECT_EQ(scan.Complete, c.complete);
     EXPECT_EQ(scan.Need, c.need);
     EXPECT_EQ(scan.Exact, c.exact);
+    EXPECT_EQ(scan.Damaged, c.damaged);
 }
 
 Bytes WithMasterAndBurstBits(Bytes reply)
@@ -80,6 +82,17 @@ Bytes WithCommand(Bytes reply, uint8_t cmd)
     return reply;
 }
 
+Bytes WithBadCheck(Bytes reply, uint8_t x = 0x5A)
+{
+    reply.back() ^= x;
+    return reply;
+}
+
+// Bytes seen in front of a P350's reply on a field line: eleven preambles, then
+// no frame.
+const Bytes kJunk { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x51, 0x41, 0x85, 0x0E, 0x4E, 0x4E,
+                    0x00, 0x00, 0x00, 0x01, 0x41, 0xD4, 0x48, 0x00, 0x00, 0x00, 0x00, 0xFA, 0xC1, 0xE8, 0xA3, 0x52 };
+
 INSTANTIATE_TEST_SUITE_P(
     Replies, HARTAnswerEndScan,
     ::testing::Values(
@@ -89,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase { "TwoPreamblesAreEnough", kShortRequest, Bytes(kShortReply.begin() + 3, kShortReply.end()), true, 0, false },
         ScanCase { "EchoedRequestBeforeTheReply", kShortRequest, Cat(kShortRequest, kShortReply), true, 0, false },
         ScanCase { "NoiseBeforeTheReply", kShortRequest, Cat({ 0x12, 0x34, 0xFF }, kShortReply), true, 0, false },
+        // Found wherever it starts: behind junk that follows preambles, behind a damaged copy.
+        ScanCase { "JunkBehindPreamblesBeforeTheReply", kLongRequest, Cat(kJunk, kLongReply), true, 0, false },
+        ScanCase { "DamagedReplyBeforeAGoodOne", kLongRequest, Cat(WithBadCheck(kLongReply), kLongReply), true, 0, false },
         // Whole when whole: what follows is not waited for.
         ScanCase { "StrayByteBehindAGoodReply", kShortRequest, Cat(kShortReply, { 0x00 }), true, 0, false },
         // Under way: the rest is known exactly once the byte count is in.
@@ -98,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase { "OnlyPreamblesSoFar", kLongRequest, Bytes(1, 0xFF), false, 4 + 8 + 3, false },
         ScanCase { "ManyPreamblesSoFar", kShortRequest, Bytes(9, 0xFF), false, 4 + 3, false },
         // Silence decides these.
-        ScanCase { "BadCheckByte", kShortRequest, Cat(Cut(kShortReply, 1), { uint8_t(kShortReply.back() ^ 0x5A) }), false, 0, false },
+        ScanCase { "BadCheckByte", kShortRequest, Cat(Cut(kShortReply, 1), { uint8_t(kShortReply.back() ^ 0x5A) }), false, 0, false, true },
+        // A damaged reply whose wrong check byte reads as a preamble starts nothing.
+        ScanCase { "BadCheckByteThatIsFF", kShortRequest, WithBadCheck(kShortReply, uint8_t(kShortReply.back() ^ 0xFF)), false, 0, false, true },
+        ScanCase { "DamagedReplyThenAnotherUnderWay", kLongRequest, Cat(WithBadCheck(kLongReply), Cut(kLongReply, 2)), false, 2, true, true },
         ScanCase { "ReplyOfAnotherDevice", kShortRequest, Frame(5, { 0x06, 0x82, 0x00, 0x02, 0x00, 0x00 }), false, 0, false },
         ScanCase { "ReplyToAnotherCommand", kShortRequest, WithCommand(kShortReply, 0x01), false, 0, false },
         ScanCase { "OnePreambleIsNoFrameStart", kShortRequest, Bytes(kShortReply.begin() + 4, kShortReply.end()), false, 0, false },
@@ -168,10 +187,23 @@ TEST(HARTAnswerEnd, FrameRestOnLineCountsWhatIsStillDue)
     EXPECT_EQ(THARTAnswerEnd::FrameRestOnLine(two.data(), int(two.size())), 2) << "the second frame";
     const Bytes noise { 0x12, 0x34, 0x56, 0xFF };
     EXPECT_EQ(THARTAnswerEnd::FrameRestOnLine(noise.data(), int(noise.size())), 0);
+    const Bytes junkThenReply = Cat(kJunk, kLongReply);
+    EXPECT_EQ(THARTAnswerEnd::FrameRestOnLine(junkThenReply.data(), int(junkThenReply.size())), 0)
+        << "the junk's false byte count does not hide the whole reply behind it";
+    const Bytes junkThenCut = Cat(kJunk, Cut(kLongReply, 5));
+    EXPECT_EQ(THARTAnswerEnd::FrameRestOnLine(junkThenCut.data(), int(junkThenCut.size())), 5);
+    const Bytes damagedThenCut = Cat(WithBadCheck(kLongReply), Cut(kLongReply, 3));
+    EXPECT_EQ(THARTAnswerEnd::FrameRestOnLine(damagedThenCut.data(), int(damagedThenCut.size())), 3);
     const Bytes stray = Cat(kShortReply, { 0x00 });
     THARTAnswerEnd end;
     ASSERT_TRUE(end.SetRequest(kShortRequest.data(), int(kShortRequest.size())));
     const THARTAnswerEnd::TScan scan = end.Scan(stray.data(), int(stray.size()));
     EXPECT_TRUE(scan.Complete);
     EXPECT_EQ(scan.End, int(kShortReply.size())) << "the reply ends before the stray byte";
+    THARTAnswerEnd longEnd;
+    ASSERT_TRUE(longEnd.SetRequest(kLongRequest.data(), int(kLongRequest.size())));
+    const Bytes behindDamaged = Cat(Cat(WithBadCheck(kLongReply), kLongReply), { 0x00 });
+    const THARTAnswerEnd::TScan good = longEnd.Scan(behindDamaged.data(), int(behindDamaged.size()));
+    EXPECT_TRUE(good.Complete);
+    EXPECT_EQ(good.End, int(2 * kLongReply.size())) << "the good reply behind the damaged one";
 }

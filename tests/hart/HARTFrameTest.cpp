@@ -164,6 +164,20 @@ static Bytes WithNoise(const Bytes& b)
 // adapter that echoes the line.
 static const Bytes kEchoedCmd1 { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0xA6, 0x0A, 0x01, 0x02, 0x03, 0x01, 0x00, 0x2F };
 
+// Bytes seen in front of a P350's reply on a field line: eleven preambles, then
+// no frame (a start that turns out to be none).
+static const Bytes kJunkBehindPreambles { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x51, 0x41,
+                                          0x85, 0x0E, 0x4E, 0x4E, 0x00, 0x00, 0x00, 0x01, 0x41, 0xD4, 0x48, 0x00, 0x00,
+                                          0x00, 0x00, 0xFA, 0xC1, 0xE8, 0xA3, 0x52 };
+// The tail of an earlier reply that came late: its data hold two 0xFF bytes.
+static const Bytes kLateTail { 0x40, 0x20, 0xFF, 0xFF, 0x00, 0x00, 0x12, 0x7C };
+
+static Bytes Then(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 static Bytes EchoThen(const Bytes& b, const Bytes& before = {})
 {
     Bytes e = before;
@@ -195,7 +209,17 @@ INSTANTIATE_TEST_SUITE_P(Replies, ReplyTable,
         ReplyCase { "EchoedRequestThenReply", EchoThen(LongReply(kFrameLAddr, 1, Cmd1Data())), cerr_OK, hferr_NONE, true },
         ReplyCase { "NoiseEchoedRequestThenReply", EchoThen(LongReply(kFrameLAddr, 1, Cmd1Data()), { 0x13, 0x00 }), cerr_OK, hferr_NONE, true },
         ReplyCase { "EchoedRequestOnly", kEchoedCmd1, cerr_FRAMEERROR, hferr_SYNCH, false },
-        ReplyCase { "EchoedRequestThenDamagedReply", EchoThen(Damaged(LongReply(kFrameLAddr, 1, Cmd1Data()), 18, 0x01)), cerr_FRAMEERROR, hferr_CRC, false }),
+        ReplyCase { "EchoedRequestThenDamagedReply", EchoThen(Damaged(LongReply(kFrameLAddr, 1, Cmd1Data()), 18, 0x01)), cerr_FRAMEERROR, hferr_CRC, false },
+        // A frame is found wherever it starts: the search goes on behind a start that is no frame.
+        ReplyCase { "JunkBehindElevenPreamblesThenReply", Then(kJunkBehindPreambles, LongReply(kFrameLAddr, 1, Cmd1Data())), cerr_OK, hferr_NONE, true },
+        ReplyCase { "LateReplysTailThenReply", Then(kLateTail, LongReply(kFrameLAddr, 1, Cmd1Data())), cerr_OK, hferr_NONE, true },
+        ReplyCase { "DamagedReplyThenGoodOne", Then(Damaged(LongReply(kFrameLAddr, 1, Cmd1Data()), 18, 0x01), LongReply(kFrameLAddr, 1, Cmd1Data())), cerr_OK, hferr_NONE, true },
+        ReplyCase { "CutReplyThenWholeOne", Then(Truncated(LongReply(kFrameLAddr, 1, Cmd1Data()), 3), LongReply(kFrameLAddr, 1, Cmd1Data())), cerr_OK, hferr_NONE, true },
+        ReplyCase { "BurstFrameThenReply", Then(Damaged(LongReply(kFrameLAddr, 1, Cmd1Data()), 5, 0x86 ^ 0x01), LongReply(kFrameLAddr, 1, Cmd1Data())), cerr_OK, hferr_NONE, true },
+        // Without a whole reply behind it, what the first start holds is said.
+        ReplyCase { "JunkBehindElevenPreamblesOnly", kJunkBehindPreambles, cerr_FRAMEERROR, hferr_NONE, false },
+        ReplyCase { "JunkThenDamagedReply", Then(kJunkBehindPreambles, Damaged(LongReply(kFrameLAddr, 1, Cmd1Data()), 18, 0x01)), cerr_FRAMEERROR, hferr_CRC, false },
+        ReplyCase { "LateReplysTailThenTruncatedReply", Then(kLateTail, Truncated(LongReply(kFrameLAddr, 1, Cmd1Data()), 3)), cerr_FRAMEERROR, hferr_LEN, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(ReplyTable, CheckAndDecode)

@@ -241,6 +241,57 @@ TEST_F(LineFaultTest, StrayRepliesOfAnotherDeviceComeEveryPeriodUntilTheNextRequ
     EXPECT_EQ(line.Replies().size(), sent);
 }
 
+// Another device's frame a set time behind the asked device's own reply (its
+// last byte on the line), for each reply: tied to the requests, not to a clock.
+TEST_F(LineFaultTest, AStrayBehindTheReplyGoesThatLongAfterItsLastByte)
+{
+    for (const int behindMs : {20, 61}) {
+        SCOPED_TRACE(behindMs);
+        sim::FaultSettings f;
+        f.pace = true;
+        f.stray = {0, 1, 1, 0, 0, 34, 0, false, false};
+        f.stray.behindMs = behindMs;
+        line.SetFaults(f);
+        line.ClearRecords();
+        for (int n = 0; n < 2; ++n) {
+            port->Write(Cmd1(first));
+            ASSERT_TRUE(WaitFor([&] { return line.Replies().size() >= size_t(2 * n + 2); }, 20s));
+            ASSERT_TRUE(line.WaitUntilIdle(20000));
+        }
+        const std::vector<sim::LineRecord> replies = line.Replies();
+        ASSERT_EQ(replies.size(), 4u) << "one behind each reply, no more";
+        EXPECT_EQ(line.Tally().strays, 2);
+        for (size_t i = 0; i < replies.size(); i += 2) {
+            const sim::LineRecord& own = replies[i];
+            const sim::LineRecord& stray = replies[i + 1];
+            EXPECT_FALSE(own.stray);
+            ASSERT_TRUE(stray.stray);
+            EXPECT_EQ(stray.answers, own.answers);
+            EXPECT_EQ(stray.bytes.size(), 34u);
+            const Reply r = ParseReply(stray.bytes);
+            ASSERT_TRUE(r.found && r.checkOk);
+            EXPECT_EQ(r.address[4], LongAddressOf(second)[4]) << "the other device's";
+            EXPECT_GE(stray.begun - own.end, std::chrono::milliseconds(behindMs));
+            EXPECT_LE(own.begun, own.end + std::chrono::milliseconds(1)) << "first byte stamped once written";
+            EXPECT_GE(stray.end - stray.begun, std::chrono::duration<double>(sim::kCharSeconds * 30)) << "paced";
+        }
+    }
+}
+
+TEST_F(LineFaultTest, APrefixGoesAsItStandsBeforeEachReply)
+{
+    sim::FaultSettings f;
+    f.replyPrefix = {0xFF, 0xFF, 0xFF, 0x51, 0x41, 0x85, 0x0E};
+    line.SetFaults(f);
+    const Reply r = port->Transact(Cmd1(first));
+    ASSERT_TRUE(r.found);
+    EXPECT_TRUE(r.checkOk);
+    const Bytes sent = line.Replies().back().bytes;
+    ASSERT_GT(sent.size(), f.replyPrefix.size());
+    EXPECT_TRUE(std::equal(f.replyPrefix.begin(), f.replyPrefix.end(), sent.begin()));
+    EXPECT_EQ(sent[f.replyPrefix.size()], 0xFF) << "the reply's own preambles behind it";
+}
+
 TEST_F(LineFaultTest, DamagedByteLiesInsideTheFrameAndBadCheckOnTheCheckByte)
 {
     auto rawReply = [&] {

@@ -47,6 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--fault", "stray=0:64:900", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "stray=0:1:900:loud", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "stray=0:1:900:for=0", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "stray=0:1:0:behind=41", "--fault", "stray=0:1:900:behind=0:form=random", "--device", "p350@0"}, true},
+                      ArgsCase{{"--fault", "stray=0:1:0-10:behind=41", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "stray=0:1:900:behind=-1", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "prefix=ffx11.51.41-85,0e", "--device", "p350@0"}, true},
+                      ArgsCase{{"--fault", "prefix", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "prefix=f", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "prefix=fg", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "prefix=ffx0", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "hold", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "hold=131:300", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "drop-cmd", "--device", "p350@0"}, false},
@@ -84,7 +92,7 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     ASSERT_TRUE(sim::ParseCommandLine({"--fault", "silent=2", "--fault", "bad-check", "--fault", "other-master=3", "--fault", "preambles=4", "--fault", "echo", "--fault",
                                        "noise=3", "--fault", "every=1:4", "--fault", "stall=25", "--fault", "late=10:50",
                                        "--fault", "drop-cmd=141", "--fault", "bad-check-cmd=131:77", "--fault", "hold=131:72",
-                                       "--fault", "stray=0:1:100-300:len=43:burst:for=2.5:after=40", "--device", "hart5@0",
+                                       "--fault", "stray=0:1:100-300:len=43:burst:for=2.5:after=40:behind=61", "--fault", "prefix=ffx3.51.41", "--device", "hart5@0",
                                        "--device", "hart7@1"},
                                       o, error));
     EXPECT_EQ(o.faults.silentCount, 2);
@@ -115,6 +123,8 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     EXPECT_EQ(o.faults.stray.forMs, 2500);
     EXPECT_TRUE(o.faults.stray.burst);
     EXPECT_FALSE(o.faults.stray.beside);
+    EXPECT_EQ(o.faults.stray.behindMs, 61);
+    EXPECT_EQ(o.faults.replyPrefix, (sim::Bytes {0xFF, 0xFF, 0xFF, 0x51, 0x41}));
     EXPECT_EQ(o.strayAfterMs, 40000);
     auto hart = std::make_shared<sim::HartMultidrop>();
     sim::SimLine line(hart);
@@ -146,7 +156,7 @@ TEST(CliHelpTest, ListsEveryOptionAndFault)
 {
     const std::string help = sim::HelpText();
     for (const char* word : {"--link", "--twin-link", "--modem-firmware", "--pace", "--trace", "--fault", "--device", "--help", "delay=", "silent", "bad-check",
-                             "damage-byte", "other-master", "preambles", "noise", "echo", "stall=", "late=", "drop-cmd=", "bad-check-cmd=", "hold=", "stray=", "every=", "busy=", "appear=", "disappear=", "hart5",
+                             "damage-byte", "other-master", "preambles", "noise", "prefix=", "behind=", "echo", "stall=", "late=", "drop-cmd=", "bad-check-cmd=", "hold=", "stray=", "every=", "busy=", "appear=", "disappear=", "hart5",
                              "hart7", "p350", "pl350", "pq450", "kr610"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }

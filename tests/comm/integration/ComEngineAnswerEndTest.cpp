@@ -1,6 +1,7 @@
 // How a serial answer ends on a paced 1200-baud line: a complete, good reply
-// ends it, and the next request follows after the grant time; anything else
-// still waits for the gap.
+// ends it, and the next request follows after the grant time; the device's
+// own reply whole but damaged ends once the line has been quiet for the grant
+// time; anything else still waits for the gap.
 #include "comm/ComEngine.h"
 #include "sim/HartMultidrop.h"
 #include "sim/SimLine.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -291,13 +293,6 @@ struct GapCase {
     Bytes extra;
 };
 
-sim::FaultSettings BadCheckByte()
-{
-    sim::FaultSettings f;
-    f.badCheckCount = 1;
-    return f;
-}
-
 class ComEngineAnswerEndByGap : public ComEngineAnswerEnd, public ::testing::WithParamInterface<GapCase> {};
 
 TEST_P(ComEngineAnswerEndByGap, AnswerEndsOneGapAfterItsLastByte)
@@ -339,6 +334,34 @@ TEST_F(ComEngineAnswerEnd, AShortGapStillKeepsTheGrantTimeBehindAReply)
     EXPECT_GE(MsBetween(LastByteAt(replies[0]), requests[1].time), engine.GrantInterval() - 1.0);
 }
 
+// The device's own reply, whole but with a wrong check byte (or a byte
+// spoilt inside it), ends once the line has been quiet for the grant time
+// behind it, not after the gap: it is asked for again that soon.
+TEST_F(ComEngineAnswerEnd, AWholeDamagedReplyEndsOnceTheLineIsQuietForTheGrantTime)
+{
+    // A gap far longer than the test may take: the answer must end without it.
+    engine.SetGapTime(120000);
+    for (const bool byteInside : { false, true }) {
+        SCOPED_TRACE(byteInside ? "a byte inside" : "the check byte");
+        received.clear();
+        deliveredAt.clear();
+        line->ClearRecords();
+        sim::FaultSettings f;
+        f.pace = true;
+        (byteInside ? f.damageByteCount : f.badCheckCount) = 1;
+        line->SetFaults(f);
+        ASSERT_TRUE(SendCommand0());
+        ASSERT_TRUE(RunUntil([&] { return !received.empty(); }, 20000));
+        const std::vector<sim::LineRecord> replies = line->Replies();
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(received[0], replies[0].bytes);
+        const double ms = MsBetween(LastByteAt(replies[0]), deliveredAt[0]);
+        std::cout << "[ damaged ] delivered " << ms << " ms after its last byte (grant " << engine.GrantInterval() << " ms)" << std::endl;
+        // Load can only make the end later, never earlier.
+        EXPECT_GE(ms, engine.GrantInterval() - 1.0);
+    }
+}
+
 // Stray bytes right behind a good reply do not keep it open: it is delivered
 // as soon as it is whole, without them.
 TEST_F(ComEngineAnswerEnd, StrayBytesBehindAGoodReplyDoNotKeepItOpen)
@@ -361,8 +384,7 @@ TEST_F(ComEngineAnswerEnd, StrayBytesBehindAGoodReplyDoNotKeepItOpen)
 
 INSTANTIATE_TEST_SUITE_P(
     NoCompleteReply, ComEngineAnswerEndByGap,
-    ::testing::Values(GapCase { "BadCheckByte", BadCheckByte(), 0, {} },
-                      // Its rest is waited for beyond the gap (ComEngineLateReply): later still.
+    ::testing::Values(// Its rest is waited for beyond the gap (ComEngineLateReply): later still.
                       GapCase { "CutShort", {}, 1, {} },
                       GapCase { "NoiseInsteadOfAReply", {}, 1000, { 0x12, 0x34, 0x56, 0x78 } }),
     [](const ::testing::TestParamInfo<GapCase>& info) { return info.param.name; });

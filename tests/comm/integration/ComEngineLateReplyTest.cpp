@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <iostream>
 #include <thread>
 
 namespace {
@@ -220,15 +222,16 @@ TEST_F(ComEngineLateReply, AStreamOfOtherRepliesEndsAtTheRequestsOwnTimeOuts)
         ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty(); }, 60000));
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
         EXPECT_EQ(errors, QStringList { "No answer!" });
-        // The request's own answer time-outs, its line time and a large margin
-        // for a loaded machine; the stream itself would last 30 s.
+        // The request's own answer time-outs, the longest its sendings wait for
+        // a gap in the line, and a large margin for a loaded machine; the
+        // stream itself would last 30 s.
         const double bound = TComEngine::SerialAnswerTimeout(int(kCommand0To1.size()), 800, 0)
-            + TComEngine::SerialAnswerTimeout(int(kCommand0To1.size()), 800, 1) + 5000.0;
+            + TComEngine::SerialAnswerTimeout(int(kCommand0To1.size()), 800, 1) + engine.MostGapWaitInterval() + 5000.0;
         EXPECT_LE(ms, bound);
         EXPECT_EQ(line->Requests().size(), 2u) << "the request and its one retry";
         EXPECT_EQ(Rows({ "RETRY" }).size(), 1);
         // A stream without a gap ends no answer: the time-out ends the request.
-        if (c.Frames()) {
+        if (c.ReachTheEngine()) {
             EXPECT_FALSE(received.empty());
         }
         EXPECT_EQ(std::count(waitedOn.begin(), waitedOn.end(), true), long(waitedOn.size())) << "waited on after each";
@@ -241,6 +244,43 @@ TEST_F(ComEngineLateReply, AStreamOfOtherRepliesEndsAtTheRequestsOwnTimeOuts)
         line->WaitUntilIdle(20000);
         RunFor(100);
     }
+}
+
+// The longest a request waits for a gap in the line: the longest frame and the
+// grant time behind it, counted from when the line was last quiet. A stream
+// of preambles (no gap in it) that began before the request holds it no
+// longer, and the request then ends at its own time-out.
+TEST_F(ComEngineLateReply, AStreamHoldsTheNextRequestNoLongerThanTheLongestFrame)
+{
+    const int32_t most = engine.MostGapWaitInterval();
+    EXPECT_EQ(most, int32_t(std::ceil((20 + 8 + 255 + 1 + 8) * 1000.0 * sim::kCharSeconds)))
+        << "the longest frame and the grant time, at 1200 baud";
+    engine.SetWaitTimeout(800);
+    std::vector<Clock::time_point> looks;
+    engine.OnFrameWritten = [&](TObject*, Clock::time_point lookedAt) { looks.push_back(lookedAt); };
+    sim::FaultSettings f;
+    f.pace = true;
+    f.stray = { 1, 0, 0, 220, 220, 24, 30000, false, false, sim::StrayForm::Preambles };
+    line->SetFaults(f);
+    // Address 1's reply is a stream of preambles: no answer.
+    ASSERT_TRUE(Send(kCommand0To1));
+    ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty(); }, 20000));
+    EXPECT_EQ(errors, QStringList { "No answer!" });
+    // The next request meets the stream still under way; the end of the
+    // stream's last piece may come as its answer.
+    errors.clear();
+    received.clear();
+    const Clock::time_point sent = Clock::now();
+    ASSERT_TRUE(Send(kCommand0To5));
+    ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty() || !received.empty(); }, 20000)) << Rows().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(looks.size(), 2u);
+    const double waited = std::chrono::duration<double, std::milli>(looks[1] - sent).count();
+    const double ended = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+    std::cout << "[ bound ] the request met a preamble stream: written after " << waited << " ms (bound " << most
+              << " ms), its transaction ended after " << ended << " ms" << std::endl;
+    // The bound and a loaded machine's late timers.
+    EXPECT_LE(waited, most + 2000.0);
+    EXPECT_LE(ended, most + TComEngine::SerialAnswerTimeout(int(kCommand0To5.size()), 800, 0) + 4000.0);
 }
 
 // Beside the strays the asked device answers too: its reply is taken.

@@ -15,7 +15,9 @@
 
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -372,4 +374,55 @@ TEST_F(ComEngineLine, StraysWhileIdleGetAFewRowsAndOneForTheRest)
     ASSERT_EQ(rest.size(), 1) << Rows().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(rest[0].startsWith(QStringLiteral("WARNING:Undefined Receive activity! "))) << rest[0].toStdString();
     EXPECT_EQ(idleRows(), 3);
+}
+
+// Strays while no request waits that then stop (another device answering out
+// of turn every 100 ms for two seconds): the rows beyond the first few are
+// said in one row once the line has fallen quiet, stamped then, not when the
+// next request goes or the port closes.
+TEST_F(ComEngineLine, StraysWhileIdleAreSaidWhenTheyEnd)
+{
+    hart->AddDevice(sim::DeviceKind::Hart5, 1);
+    std::vector<std::pair<QString, sim::Clock::time_point>> added;
+    log.OnListChange = [&](TLogList list, TLogChange change, int index) {
+        if (list == TLogList::Com && change == TLogChange::Inserted)
+            added.emplace_back(log.ComRows()[size_t(index)].Message, sim::Clock::now());
+    };
+    sim::FaultSettings f;
+    f.stray = { 0, 1, 0, 100, 100, 0, 2000, true, false };
+    line->SetFaults(f);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !received.empty(); }));
+    ASSERT_TRUE(line->Replies().front().stray);
+    // The strays have stopped: their two seconds are over and nothing more is due on the line.
+    const sim::Clock::time_point over = line->Replies().front().time + std::chrono::milliseconds(2100);
+    ASSERT_TRUE(RunUntil([&] { return sim::Clock::now() > over && line->WaitUntilIdle(0); }, 20000));
+    ASSERT_GE(line->Tally().strays, 12);
+    sim::Clock::time_point lastStray {};
+    for (const sim::LineRecord& r : line->Replies())
+        if (r.stray)
+            lastStray = std::max(lastStray, r.end);
+    const auto summary = [&] {
+        for (const auto& [text, at] : added)
+            if (text.contains(QStringLiteral("more times")))
+                return std::optional<std::pair<QString, sim::Clock::time_point>>(std::make_pair(text, at));
+        return std::optional<std::pair<QString, sim::Clock::time_point>> {};
+    };
+    // The gap time, a second at least, and a loaded machine's late timers.
+    const bool said = RunUntil([&] { return summary().has_value(); }, 8000);
+    if (said)
+        std::cout << "[ idle ] \"" << summary()->first.toStdString() << "\" written "
+                  << std::chrono::duration<double, std::milli>(summary()->second - lastStray).count()
+                  << " ms after the last stray's last byte" << std::endl;
+    ASSERT_TRUE(said) << "said before any request or close\n" << Rows().join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(summary()->second, lastStray);
+    EXPECT_TRUE(summary()->first.startsWith(QStringLiteral("Undefined Receive activity! "))) << summary()->first.toStdString();
+    int idleRows = 0;
+    for (const QString& w : Rows({ "WARNING" }))
+        idleRows += w.startsWith(QStringLiteral("WARNING:Undefined Receive activity! Received "));
+    EXPECT_EQ(idleRows, 3);
+    // Nothing more for them when the port closes.
+    engine.Close();
+    EXPECT_EQ(Rows({ "WARNING" }).filter(QStringLiteral("more times")).size(), 1) << Rows().join(QLatin1Char('\n')).toStdString();
+    log.OnListChange = nullptr;
 }

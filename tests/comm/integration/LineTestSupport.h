@@ -90,7 +90,8 @@ inline const Bytes kCommand0 { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0x00, 0
 // replies of their own length every 100 to 300 ms (all on a paced line); and
 // what else a line carries where the reply should be: a stream of preambles
 // or of random bytes without a gap (24 bytes every 220 ms, their line time),
-// random bytes every 900 ms, another device's replies with a damaged check byte.
+// random bytes or preambles every 900 ms, another device's replies with a
+// damaged check byte (every 900 ms, or back to back).
 struct TStrayStreamCase {
     const char* name;
     int periodMs;
@@ -114,6 +115,11 @@ struct TStrayStreamCase {
     {
         return form == sim::StrayForm::Frame || (form == sim::StrayForm::BadCheck && command != 0);
     }
+    // Each leaves the line quiet for longer than the grant time before the next.
+    bool LeavesGaps() const { return periodMs >= 900 || burst; }
+    // Other devices' frames that end an answer of their own: whole and good
+    // ones at once, damaged ones only by a gap behind them.
+    bool ReachTheEngine() const { return form == sim::StrayForm::Frame || (Frames() && LeavesGaps()); }
 };
 
 inline void PrintTo(const TStrayStreamCase& c, std::ostream* os)
@@ -128,7 +134,9 @@ inline const TStrayStreamCase kStrayStreams[] = {
     { "PreambleStream", 220, 220, 24, false, sim::StrayForm::Preambles },
     { "RandomByteStream", 220, 220, 24, false, sim::StrayForm::Random },
     { "RandomBytesEvery900ms", 900, 900, 24, false, sim::StrayForm::Random },
+    { "PreambleBurstsEvery900ms", 900, 900, 24, false, sim::StrayForm::Preambles },
     { "DamagedCheckEvery900ms", 900, 900, 0, false, sim::StrayForm::BadCheck },
+    { "DamagedCheckBackToBack", 190, 190, 0, false, sim::StrayForm::BadCheck },
     { "DamagedShortFrameEvery900ms", 900, 900, 0, false, sim::StrayForm::BadCheck, 0 },
 };
 

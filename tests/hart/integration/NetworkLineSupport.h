@@ -5,15 +5,23 @@
 #include "comm/integration/LineTestSupport.h"
 #include "common/TestWindowFactory.h"
 #include "devices/DeviceModels.h"
+#include "devices/HARTZorKR610.h"
+#include "devices/HARTZorP350.h"
 #include "devices/ZorHARTNetwork.h"
 #include "devices/ZorModelPrgRules.h"
 #include "hart/DeviceIdentData.h"
 #include "hart/HARTNetwork.h"
 #include "sim/HartFrame.h"
 #include "sim/HartMultidrop.h"
+#include "sim/SimCli.h"
 #include "sim/SimDevice.h"
 
 #include <QStringList>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace nettest {
 
@@ -249,9 +257,86 @@ protected:
     }
     void TearDown() override
     {
+        engine.OnFrameWritten = nullptr;
         engine.Close();
         if (line)
             line->Stop();
+    }
+    // From now on each frame written is kept with when the program had last
+    // looked at the line before it.
+    void RecordLooks()
+    {
+        looks.clear();
+        engine.OnFrameWritten = [this](TObject*, sim::Clock::time_point lookedAt) { looks.push_back(lookedAt); };
+    }
+    // Frames the program wrote once it could see another's frame or bytes
+    // under way (their first byte on the line before it last looked): while
+    // they came, within the grant time behind the last of them on the line by
+    // then, or before the rest of a frame whose header (and so its length)
+    // was on the line by then was due at the line's pace. Where the line held
+    // up a frame's bytes (a loaded machine's simulator) the program can go
+    // once the line has been quiet that long.
+    int SentIntoStrays() const
+    {
+        const double charMs = 1000.0 * sim::kCharSeconds;
+        const auto ms = [](double v) { return std::chrono::microseconds(int64_t(v * 1000.0)); };
+        const auto grant = ms(engine.GrantInterval() - 1.0);
+        int n = 0;
+        for (const sim::LineRecord& s : line->Replies()) {
+            if (!s.stray || s.begun == sim::Clock::time_point {})
+                continue;
+            // Where its byte count lies, when it is a frame (preambles, delimiter, address, command, count).
+            const size_t preambles = size_t(std::find_if(s.bytes.begin(), s.bytes.end(), [](uint8_t b) { return b != 0xFF; }) - s.bytes.begin());
+            const bool frame = preambles >= 2 && preambles < s.bytes.size() && (s.bytes[preambles] & 0x7F) == 0x06;
+            const size_t header = preambles + ((s.bytes[std::min(preambles, s.bytes.size() - 1)] & 0x80) ? 8 : 4);
+            for (const sim::Clock::time_point look : looks) {
+                if (look <= s.begun)
+                    continue;
+                const size_t on = size_t(std::lower_bound(s.written.begin(), s.written.end(), look) - s.written.begin());
+                if (on == 0)
+                    continue;
+                const size_t rest = frame && on >= header ? s.bytes.size() - on : 0;
+                n += look < s.written[on - 1] + ms(double(rest) * charMs) + grant;
+            }
+        }
+        return n;
+    }
+    // From the line's own records: of the requests that followed a stray (it
+    // had begun, and ended less than a second before), how many began inside
+    // it or within the grant time behind it, and how long after its last byte
+    // the others went.
+    struct TAfterStrays {
+        int requests = 0;
+        int inside = 0;
+        int inGrant = 0;
+        double leastMs = 0;
+        double mostMs = 0;
+    };
+    TAfterStrays RequestsAfterStrays() const
+    {
+        const auto ms = [](sim::Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        const std::vector<sim::LineRecord> replies = line->Replies();
+        TAfterStrays a;
+        bool any = false;
+        for (const sim::LineRecord& q : line->Requests()) {
+            const sim::LineRecord* last = nullptr;
+            for (const sim::LineRecord& s : replies)
+                if (s.stray && s.begun != sim::Clock::time_point {} && s.begun < q.time && (!last || s.begun > last->begun))
+                    last = &s;
+            if (!last || (last->end != sim::Clock::time_point {} && q.time - last->end > std::chrono::seconds(1)))
+                continue;
+            ++a.requests;
+            if (last->end == sim::Clock::time_point {} || q.time < last->end) {
+                ++a.inside;
+                continue;
+            }
+            const double after = ms(q.time - last->end);
+            a.inGrant += after < engine.GrantInterval();
+            a.leastMs = any ? std::min(a.leastMs, after) : after;
+            a.mostMs = any ? std::max(a.mostMs, after) : after;
+            any = true;
+        }
+        return a;
     }
     std::vector<SeenRequest> Seen() const
     {
@@ -285,6 +370,42 @@ protected:
     {
         return RunUntil([&] { return runEnds.size() >= count && !net.ActivityInProgress(); }, ms);
     }
+    // The network's first node gets a P350 engine, the second a KR610 one
+    // (detection finds address 0 first).
+    void UseP350ThenKR610Engines()
+    {
+        net.EngineFactory = [next = std::make_shared<int>(0)]() -> std::unique_ptr<THART_Generic> {
+            if ((*next)++ == 1)
+                return std::make_unique<THART_ZorKR610>();
+            return std::make_unique<THART_ZorP350>();
+        };
+    }
+    // The line's requests and replies in time order (a reply from its first
+    // byte on the line), as the simulator's trace describes them.
+    std::string LineTrace() const
+    {
+        std::string out;
+        const auto start = line->Requests().empty() ? sim::Clock::now() : line->Requests().front().time;
+        std::vector<std::pair<sim::Clock::time_point, std::string>> rows;
+        for (const auto& r : line->Requests())
+            rows.emplace_back(r.time, sim::DescribeFrame(r.bytes, false));
+        for (const auto& r : line->Replies())
+            rows.emplace_back(r.begun != sim::Clock::time_point {} ? r.begun : r.time,
+                              sim::DescribeFrame(r.bytes, true) + (r.stray ? " [stray]" : ""));
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [t, text] : rows)
+            out += QString::number(std::chrono::duration<double>(t - start).count(), 'f', 3).toStdString() + " " + text + "\n";
+        return out;
+    }
+    // Polls the first two devices; their passes are counted as they end.
+    void StartPollingBoth()
+    {
+        net.ShowDeviceMeroAblak(0, 0, 0);
+        net.ShowDeviceMeroAblak(1, 0, 0);
+        net.OnPollingDeviceProgress = [this](TObject*, int dev, int, int state) { passStates.emplace_back(dev, state); };
+        ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
+    }
+    long Passes(int dev) const { return long(std::count(passStates.begin(), passStates.end(), std::pair<int, int>(dev, 12))); }
 
     std::shared_ptr<sim::HartMultidrop> hart = std::make_shared<sim::HartMultidrop>();
     std::unique_ptr<sim::SimLine> line;
@@ -294,6 +415,8 @@ protected:
     int detectEnds = 0, detectCancels = 0, detectCount = -1, runCancels = 0;
     QStringList detectErrors, runErrors;
     std::vector<bool> runEnds;
+    std::vector<std::pair<int, int>> passStates;
+    std::vector<sim::Clock::time_point> looks;
 };
 
 } // namespace nettest

@@ -40,11 +40,7 @@ class StrayStream : public NetworkLine, public ::testing::WithParamInterface<TSt
 protected:
     void SetUp() override
     {
-        net.EngineFactory = [next = std::make_shared<int>(0)]() -> std::unique_ptr<THART_Generic> {
-            if ((*next)++ == 1)
-                return std::make_unique<THART_ZorKR610>();
-            return std::make_unique<THART_ZorP350>();
-        };
+        UseP350ThenKR610Engines();
         p350 = std::dynamic_pointer_cast<sim::MakerDevice>(hart->AddDevice(sim::DeviceKind::P350, 0));
         kr610 = std::dynamic_pointer_cast<sim::MakerDevice>(hart->AddDevice(sim::DeviceKind::KR610, 1));
         ASSERT_NO_FATAL_FAILURE(StartLine());
@@ -66,6 +62,21 @@ protected:
         f.pace = true;
         f.stray = GetParam().Fault(0, 1, 1, kStreamMs);
         line->SetFaults(f);
+        RecordLooks();
+    }
+    // Where the strays leave the line quiet for the grant time between them, no
+    // frame goes into one the program could see (on a line without a gap the
+    // longest wait ends it).
+    void ExpectNoFrameIntoStrays() const
+    {
+        const TAfterStrays a = RequestsAfterStrays();
+        std::cout << "[ stream ]   requests after a stray (line records): " << a.requests << ", inside it " << a.inside
+                  << ", within the grant time behind it " << a.inGrant << ", the others " << a.leastMs << " to " << a.mostMs
+                  << " ms after its last byte; frames written into a stray the program could see: " << SentIntoStrays()
+                  << std::endl;
+        if (GetParam().LeavesGaps()) {
+            EXPECT_EQ(SentIntoStrays(), 0) << LineTrace();
+        }
     }
     // Of the requests that got strays (each sending counted: the first and its
     // retry): how many, the longest one sending waited before the next went,
@@ -98,11 +109,12 @@ protected:
         }
         return w;
     }
-    // What the request's own time-out and its one retry allow, and the margin.
+    // What the request's own time-out and its one retry allow, the longest
+    // its sendings wait for gaps in the line, and the margin.
     double BoundMs(int requestBytes) const
     {
         return TComEngine::SerialAnswerTimeout(requestBytes, kWaitTimeoutMs, 0)
-            + TComEngine::SerialAnswerTimeout(requestBytes, kWaitTimeoutMs, 1) + kMarginMs;
+            + TComEngine::SerialAnswerTimeout(requestBytes, kWaitTimeoutMs, 1) + engine.MostGapWaitInterval() + kMarginMs;
     }
     // A row of its own for a few strays of each request, one for the rest.
     QStringList StrayRows() const
@@ -133,9 +145,14 @@ protected:
     // one for the rest; bytes without a frame of the device in a few rows.
     void ExpectDroppedAndSaid(int requests) const
     {
-        if (GetParam().Frames()) {
+        if (GetParam().ReachTheEngine()) {
             EXPECT_GT(net.StrayRepliesDropped(), 0);
             EXPECT_EQ(StraysSaid(), net.StrayRepliesDropped());
+        } else if (GetParam().form == sim::StrayForm::Preambles || GetParam().Frames()) {
+            // More preambles than a reply sends begin no reply, damaged frames
+            // back to back end no answer: the transport says them when the
+            // request's time runs out.
+            EXPECT_GT(LogRows(QStringLiteral("WARNING")).filter(QStringLiteral("Undefined Receive activity! Received")).size(), 0);
         } else if (GetParam().periodMs > GetParam().length * 11000 / 1200 + kGapMs) {
             // Bytes that end by a gap are an answer that holds no reply.
             EXPECT_GT(net.NoReplyAnswersDropped(), 0);
@@ -151,32 +168,8 @@ protected:
             n += row.section(QLatin1Char(' '), 0, 0).toLongLong();
         return n;
     }
-    std::string Trace() const
-    {
-        std::string out;
-        const auto start = line->Requests().empty() ? sim::Clock::now() : line->Requests().front().time;
-        std::vector<std::pair<sim::Clock::time_point, std::string>> rows;
-        for (const auto& r : line->Requests())
-            rows.emplace_back(r.time, sim::DescribeFrame(r.bytes, false));
-        for (const auto& r : line->Replies())
-            rows.emplace_back(r.time, sim::DescribeFrame(r.bytes, true) + (r.stray ? " [stray]" : ""));
-        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [t, text] : rows)
-            out += QString::number(std::chrono::duration<double>(t - start).count(), 'f', 3).toStdString() + " " + text + "\n";
-        return out;
-    }
-    // Polls both devices; their passes are counted as they end.
-    void StartPollingBoth()
-    {
-        net.ShowDeviceMeroAblak(0, 0, 0);
-        net.ShowDeviceMeroAblak(1, 0, 0);
-        net.OnPollingDeviceProgress = [this](TObject*, int dev, int, int state) { passStates.emplace_back(dev, state); };
-        ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
-    }
-    long Passes(int dev) const { return long(std::count(passStates.begin(), passStates.end(), std::pair<int, int>(dev, 12))); }
     std::shared_ptr<sim::MakerDevice> p350, kr610;
     QStringList blamed;
-    std::vector<std::pair<int, int>> passStates;
 };
 
 } // namespace
@@ -201,16 +194,17 @@ TEST_P(StrayStream, HoldsADetectionRequestNoLongerThanItsOwnTimeOuts)
     for (const TLogRow& r : log.ComRows())
         if (r.Tag != QLatin1String("STX") && r.Tag != QLatin1String("ACK") && shown++ < 8)
             std::cout << "[ stream ]   " << r.Tag.toStdString() << ": " << r.Message.left(140).toStdString() << std::endl;
-    ASSERT_TRUE(ended) << Trace();
+    ASSERT_TRUE(ended) << LineTrace();
     const QStringList seen = SeenCommands();
     EXPECT_EQ(seen.mid(0, 3), (QStringList {"0:0", "0:0", "1:0"})) << "the P350's address asked and sent again once, then the next\n"
-                                                                      << Trace();
-    EXPECT_EQ(w.requests, 2) << Trace();
-    EXPECT_LE(w.longestRequestMs, BoundMs(int(line->Requests().front().bytes.size()))) << Trace();
+                                                                      << LineTrace();
+    EXPECT_EQ(w.requests, 2) << LineTrace();
+    EXPECT_LE(w.longestRequestMs, BoundMs(int(line->Requests().front().bytes.size()))) << LineTrace();
     EXPECT_EQ(detectErrors, QStringList {QStringLiteral("No answer")}) << "the asked address did not answer";
     EXPECT_EQ(net.DeviceCount(), 1) << "the KR610, found behind it";
     ExpectDroppedAndSaid(w.requests);
     ExpectNothingTakenFromTheBytes();
+    ExpectNoFrameIntoStrays();
 }
 
 // Polling: every P350 request is given up after its retry and the KR610 is
@@ -235,7 +229,7 @@ TEST_P(StrayStream, HoldsAPollingRequestNoLongerThanItsOwnTimeOutsAndStopEndsPro
     const bool served = RunUntil([&] { return krPasses() >= before + 2; }, 3 * kStreamMs);
     std::cout << "[ stream ] polling, " << GetParam().name << ": two KR610 passes after " << passes.elapsed() << " ms, longest waited "
               << WaitedUnderStrays().longestMs << " ms" << std::endl;
-    ASSERT_TRUE(served) << Trace();
+    ASSERT_TRUE(served) << LineTrace();
     // Stop while a P350 request is held by strays.
     const uint32_t p350Id = p350->DeviceId();
     ASSERT_TRUE(RunUntil([&] {
@@ -258,19 +252,20 @@ TEST_P(StrayStream, HoldsAPollingRequestNoLongerThanItsOwnTimeOutsAndStopEndsPro
               << w.longestMs << " ms, longest request " << w.longestRequestMs << " ms; Stop to end " << stopMs << " ms; strays " << line->Tally().strays << ", dropped "
               << net.StrayRepliesDropped() << ", rows " << StrayRows().size() << ", blamed " << blamed.size() << std::endl;
     ASSERT_GE(w.requests, 2);
-    EXPECT_LE(w.longestRequestMs, BoundMs(int(line->Requests().back().bytes.size()))) << Trace();
+    EXPECT_LE(w.longestRequestMs, BoundMs(int(line->Requests().back().bytes.size()))) << LineTrace();
     EXPECT_LE(double(stopMs), BoundMs(int(line->Requests().back().bytes.size())));
     EXPECT_EQ(LogRows(QStringLiteral("SYS")).filter(QStringLiteral("End polling by User.")).size(), 1);
     EXPECT_TRUE(blamed.isEmpty()) << blamed.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(net.GetDevice(0)->WrongCRCErrorRxCount(), 0) << "no answer of the P350 was damaged: none came";
     EXPECT_GT(net.GetDevice(0)->LostRxCount(), 0) << "its requests went unanswered";
-    if (GetParam().Frames()) {
+    if (GetParam().ReachTheEngine()) {
         EXPECT_GT(net.GetDevice(0)->StrayRxCount(), 0);
     }
     EXPECT_EQ(net.GetDevice(1)->LostRxCount(), 0) << "the KR610 answered every request";
     // The KR610's requests meet at most the strays still on the line when they go.
     ExpectDroppedAndSaid(int(w.requests + krPasses()));
     ExpectNothingTakenFromTheBytes();
+    ExpectNoFrameIntoStrays();
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, StrayStream, ::testing::ValuesIn(kStrayStreams),
@@ -301,6 +296,7 @@ double Ms(sim::Clock::duration d)
 
 TEST_F(StraysBehindAGoodReply, TheReplyIsTakenWhenWholeAndTheNextRequestGoesInAGap)
 {
+    RecordLooks();
     net.ShowDeviceMeroAblak(0, 0, 0);
     net.ShowDeviceMeroAblak(1, 0, 0);
     ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
@@ -318,7 +314,7 @@ TEST_F(StraysBehindAGoodReply, TheReplyIsTakenWhenWholeAndTheNextRequestGoesInAG
                 && ParseRequest(requests[size_t(r.answers)].bytes).deviceId == p350Id;
         return n;
     };
-    ASSERT_TRUE(RunUntil([&] { return goodReplies() >= 8; }, 120000)) << Trace();
+    ASSERT_TRUE(RunUntil([&] { return goodReplies() >= 8; }, 120000)) << LineTrace();
     net.DevicesPollingStop();
     ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 20000));
     const auto requests = line->Requests();
@@ -336,28 +332,39 @@ TEST_F(StraysBehindAGoodReply, TheReplyIsTakenWhenWholeAndTheNextRequestGoesInAG
     for (double ms : after)
         std::cout << ' ' << ms;
     std::cout << std::endl;
+    // Each reply was taken as soon as it was whole: the answer the program
+    // took ends with the reply, without the stray that came right behind it
+    // (one that waited for the line to fall quiet would hold it).
+    int taken = 0;
+    for (const TLogRow& r : log.ComRows())
+        if (const qsizetype at = r.Message.indexOf(QLatin1String("a1 20 20 00 8d")); r.Tag == QLatin1String("ACK") && at >= 0) {
+            ++taken;
+            EXPECT_FALSE(r.Message.mid(at).contains(QLatin1String("b1 20 50 01 01"))) << r.Message.toStdString();
+        }
+    EXPECT_GE(taken, 4);
     // The grant time behind the reply, or a stray's rest and the grant behind
-    // it, and a loaded machine's late timers: far below the stray period.
-    EXPECT_LT(sorted.back(), 900.0) << Trace();
-    // No request went while a stray was on the line.
-    const double charMs = 1000.0 * sim::kCharSeconds;
-    for (const sim::LineRecord& s : replies) {
-        if (!s.stray || s.end == sim::Clock::time_point {})
-            continue;
-        const auto start = s.end - std::chrono::microseconds(int64_t(double(s.bytes.size()) * charMs * 1000.0));
-        for (const sim::LineRecord& q : requests)
-            EXPECT_FALSE(q.time > start + std::chrono::milliseconds(2) && q.time < s.end)
-                << "a request in the middle of a stray\n" << Trace();
-    }
+    // it: about 300 ms here. However late a loaded machine's timers, no
+    // request is held longer than the longest wait for a gap.
+    EXPECT_LT(sorted.back(), engine.MostGapWaitInterval() + 2000.0) << LineTrace();
+    // No frame went once the program could see a stray under way (its first
+    // byte on the line before the program last looked): not before the stray
+    // had ended and the grant time had passed behind it.
+    const TAfterStrays stats = RequestsAfterStrays();
+    std::cout << "[ beside ] frames written " << looks.size() << ", into a stray the program could see or its grant time: "
+              << SentIntoStrays() << "; requests after a stray (line records): " << stats.requests << ", inside it "
+              << stats.inside << ", within the grant time behind it " << stats.inGrant << ", the others " << stats.leastMs
+              << " to " << stats.mostMs << " ms after its last byte" << std::endl;
+    EXPECT_EQ(SentIntoStrays(), 0) << LineTrace();
     EXPECT_TRUE(blamed.isEmpty()) << blamed.join(QStringLiteral(" | ")).toStdString();
 }
 
 namespace {
 
 // Bytes that are no frame (random, preambles) or another device's damaged
-// frame right before the P350's own reply, and again every 900 ms: the reply
-// behind them is its answer, taken and never blamed on it; the KR610 is
-// polled between.
+// frame right before each of the P350's own replies (one for each of its
+// requests, never on a clock of its own that could meet the KR610's
+// exchanges): the reply behind them is its answer, taken and never blamed on
+// it; the KR610 is polled between.
 class NoiseBesideAGoodReply : public StrayStream {};
 
 } // namespace
@@ -367,18 +374,18 @@ TEST_P(NoiseBesideAGoodReply, TheReplyBehindIsTakenAndNobodyBlamed)
     ASSERT_NO_FATAL_FAILURE(StartPollingBoth());
     sim::FaultSettings f;
     f.pace = true;
-    f.stray = GetParam().Fault(0, 1, 1, 0);
+    f.stray = GetParam().Fault(0, 1, 1, 1);
     f.stray.beside = true;
     line->SetFaults(f);
-    ASSERT_TRUE(RunUntil([&] { return Passes(1) >= 3 && Passes(0) >= 3; }, 120000)) << Trace();
+    ASSERT_TRUE(RunUntil([&] { return Passes(1) >= 3 && Passes(0) >= 3; }, 120000)) << LineTrace();
     net.DevicesPollingStop();
     ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 20000));
     std::cout << "[ beside ] " << GetParam().name << ": strays " << line->Tally().strays << ", P350 lost "
               << net.GetDevice(0)->LostRxCount() << ", crc " << net.GetDevice(0)->WrongCRCErrorRxCount() << std::endl;
     EXPECT_GT(line->Tally().strays, 0);
-    EXPECT_TRUE(blamed.isEmpty()) << blamed.join(QStringLiteral(" | ")).toStdString() << "\n" << Trace();
-    EXPECT_EQ(net.GetDevice(0)->WrongCRCErrorRxCount(), 0) << "the P350's replies came whole\n" << Trace();
-    EXPECT_EQ(net.GetDevice(0)->LostRxCount(), 0) << "every P350 reply came behind the noise\n" << Trace();
+    EXPECT_TRUE(blamed.isEmpty()) << blamed.join(QStringLiteral(" | ")).toStdString() << "\n" << LineTrace();
+    EXPECT_EQ(net.GetDevice(0)->WrongCRCErrorRxCount(), 0) << "the P350's replies came whole\n" << LineTrace();
+    EXPECT_EQ(net.GetDevice(0)->LostRxCount(), 0) << "every P350 reply came behind the noise\n" << LineTrace();
     EXPECT_EQ(net.GetDevice(1)->LostRxCount(), 0);
     ExpectNothingTakenFromTheBytes();
 }
@@ -410,30 +417,60 @@ TEST_F(AskedDevicesDamagedReply, DetectionSendsAgainAndFindsBoth)
     line->SetFaults(f);
     const int before = detectEnds;
     ASSERT_EQ(net.Detect(1), nsr_Started);
-    ASSERT_TRUE(RunUntil([&] { return detectEnds > before; }, 60000)) << Trace();
-    EXPECT_EQ(SeenCommands().mid(0, 2), (QStringList { "0:0", "0:0" })) << Trace();
+    ASSERT_TRUE(RunUntil([&] { return detectEnds > before; }, 60000)) << LineTrace();
+    EXPECT_EQ(SeenCommands().mid(0, 2), (QStringList { "0:0", "0:0" })) << LineTrace();
     EXPECT_EQ(net.DeviceCount(), 2);
     EXPECT_TRUE(detectErrors.isEmpty()) << detectErrors.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(LogRows(QStringLiteral("FERR")).contains(QStringLiteral("HART: CRC"))) << Trace();
+    EXPECT_TRUE(LogRows(QStringLiteral("FERR")).contains(QStringLiteral("HART: CRC"))) << LineTrace();
 }
 
+// Each is asked for again once the line has been quiet for the grant time
+// behind it, not after the gap (set far longer here than the test allows).
 TEST_F(AskedDevicesDamagedReply, PollingSendsAgainAndLosesNothing)
 {
+    constexpr int kLongGapMs = 4000;
+    engine.SetGapTime(kLongGapMs);
     ASSERT_NO_FATAL_FAILURE(StartPollingBoth());
     ASSERT_TRUE(RunUntil([&] { return Passes(0) >= 1 && Passes(1) >= 1; }, 60000));
     const int64_t crcBefore = net.GetDevice(0)->WrongCRCErrorRxCount() + net.GetDevice(1)->WrongCRCErrorRxCount();
+    const size_t firstReply = line->Replies().size();
     sim::FaultSettings f;
     f.pace = true;
     f.badCheckCount = 3;
     line->SetFaults(f);
-    ASSERT_TRUE(RunUntil([&] { return line->Faults().badCheckCount == 0; }, 60000)) << Trace();
+    ASSERT_TRUE(RunUntil([&] { return line->Faults().badCheckCount == 0; }, 60000)) << LineTrace();
     const long p0 = Passes(0), p1 = Passes(1);
-    ASSERT_TRUE(RunUntil([&] { return Passes(0) >= p0 + 2 && Passes(1) >= p1 + 2; }, 60000)) << Trace();
+    ASSERT_TRUE(RunUntil([&] { return Passes(0) >= p0 + 2 && Passes(1) >= p1 + 2; }, 60000)) << LineTrace();
     net.DevicesPollingStop();
     ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 20000));
     EXPECT_EQ(net.GetDevice(0)->WrongCRCErrorRxCount() + net.GetDevice(1)->WrongCRCErrorRxCount() - crcBefore, 3)
-        << "each damaged reply is its device's frame error\n" << Trace();
-    EXPECT_EQ(net.GetDevice(0)->LostRxCount(), 0) << "each sent again and answered\n" << Trace();
-    EXPECT_EQ(net.GetDevice(1)->LostRxCount(), 0) << Trace();
+        << "each damaged reply is its device's frame error\n" << LineTrace();
+    EXPECT_EQ(net.GetDevice(0)->LostRxCount(), 0) << "each sent again and answered\n" << LineTrace();
+    EXPECT_EQ(net.GetDevice(1)->LostRxCount(), 0) << LineTrace();
     EXPECT_EQ(net.StrayRepliesDropped(), 0) << "no damaged reply of the asked device taken for another's";
+    // When each went again, behind the damaged reply's last byte.
+    const std::vector<sim::LineRecord> requests = line->Requests();
+    const std::vector<sim::LineRecord> replies = line->Replies();
+    std::vector<double> resendMs;
+    for (size_t i = firstReply; i < replies.size(); ++i) {
+        const sim::LineRecord& r = replies[i];
+        uint8_t x = 0;
+        for (size_t k = size_t(std::find_if(r.bytes.begin(), r.bytes.end(), [](uint8_t b) { return b != 0xFF; }) - r.bytes.begin());
+             k < r.bytes.size(); ++k)
+            x ^= r.bytes[k];
+        if (x == 0 || r.answers < 0 || size_t(r.answers) + 1 >= requests.size())
+            continue;
+        EXPECT_EQ(requests[size_t(r.answers) + 1].bytes, requests[size_t(r.answers)].bytes) << "the same request again";
+        resendMs.push_back(Ms(requests[size_t(r.answers) + 1].time - r.end));
+    }
+    std::cout << "[ damaged ] sent again after the damaged reply's last byte (ms):";
+    for (double ms : resendMs)
+        std::cout << ' ' << ms;
+    std::cout << " (grant " << engine.GrantInterval() << " ms, gap " << kLongGapMs << " ms)" << std::endl;
+    ASSERT_EQ(resendMs.size(), 3u) << LineTrace();
+    for (double ms : resendMs) {
+        EXPECT_GE(ms, engine.GrantInterval() - 1.0);
+        // The grant time and a loaded machine's late timers: far below the gap.
+        EXPECT_LT(ms, kLongGapMs / 2.0) << LineTrace();
+    }
 }
