@@ -209,6 +209,9 @@ private:
     // (unless its file unit stands). A unit that either side does not name is
     // no other unit.
     bool TakeIntoDeviceUnit(const TParameterItem* dev, TParameterItem* loaded);
+    // A value with decimals for a parameter of whole numbers is cut to its
+    // whole part, as the forms take it, and said in LoadRemarks.
+    void SayCutToWhole(int number, double value);
     // A unit neither converted nor taken stands between the value and the device.
     bool UnitStandsApart(const TParameterItem* dev, const TParameterItem* loaded) const;
     bool FileUnitStands(const TParameterItem* loaded) const
