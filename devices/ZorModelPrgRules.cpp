@@ -11,6 +11,9 @@
 #include "hart/DeviceIdentData.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <iterator>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -378,4 +381,15 @@ QString ZorVMTDeviceUnitOrigin(bool output, const TParameterHolderV3& model, con
                  "calculate again.");
     return origin + QLatin1Char(' ')
         + tr("For a table of volumes set P01 to Volume, send it and press Refresh; then calculate again.");
+}
+
+bool ZorPrimaryValueMayBeIn(uint8_t unitCode)
+{
+    // Metres, cubic metres, kilograms, cubic metres per hour.
+    static constexpr uint8_t kQuantities[] = { 45, 43, 61, 19 };
+    THARTValueConverter converter;
+    double converted = 0;
+    return std::any_of(std::begin(kQuantities), std::end(kQuantities), [&](uint8_t to) {
+        return converter.ConvertValueByUnitCode(1.0, unitCode, to, converted, -1);
+    });
 }
