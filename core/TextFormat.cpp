@@ -1237,7 +1237,9 @@ QString ControlsShown(QString text)
         const QChar c = text.at(i);
         if (c.category() == QChar::Other_Control)
             text.replace(i, 1, QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')));
-        else if (c.category() == QChar::Other_Format)
+        // A line or paragraph separator would break the line a message quotes.
+        else if (c.category() == QChar::Other_Format || c.category() == QChar::Separator_Line
+                 || c.category() == QChar::Separator_Paragraph)
             text.replace(i, 1, QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
     }
     return text;

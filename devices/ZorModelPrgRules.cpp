@@ -12,6 +12,9 @@
 #include "hart/DeviceIdentData.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <iterator>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -398,4 +401,15 @@ std::vector<int> ZorParamsWithUnitSetBy(const TParameterHolderV3& model, int num
             out.push_back(real->ParameterNumberID());
     }
     return out;
+}
+
+bool ZorPrimaryValueMayBeIn(uint8_t unitCode)
+{
+    // Metres, cubic metres, kilograms, cubic metres per hour.
+    static constexpr uint8_t kQuantities[] = { 45, 43, 61, 19 };
+    THARTValueConverter converter;
+    double converted = 0;
+    return std::any_of(std::begin(kQuantities), std::end(kQuantities), [&](uint8_t to) {
+        return converter.ConvertValueByUnitCode(1.0, unitCode, to, converted, -1);
+    });
 }

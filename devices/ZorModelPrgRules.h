@@ -43,6 +43,9 @@ inline bool ZorParamInPrimaryValueUnit(int number)
 {
     return number == kZorOutputUnitParam || number == kZorOutputUnitParam + 1;
 }
+// A unit the primary value may be reported in: one that converts into the
+// unit of a quantity P01 chooses (a length, a volume, a mass, a flow).
+bool ZorPrimaryValueMayBeIn(uint8_t unitCode);
 inline constexpr int kZorSubControllerVersionParam = 95;
 inline constexpr int kZorMainControllerVersionParam = 96;
 inline constexpr int kZorHwCodeParam = 98;

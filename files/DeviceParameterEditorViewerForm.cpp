@@ -29,8 +29,11 @@ TDeviceParameterEditorViewerForm::TDeviceParameterEditorViewerForm(QWidget* owne
     // units of the model's list: a value no conversion brings into its
     // parameter's unit is marked with the window's reason. Only where no list
     // says a device's unit (the primary value's, which P01 chooses) does the
-    // file's unit stand, as its device held it.
-    SaveAndLoader()->SetFileUnitStands(ZorParamInPrimaryValueUnit);
+    // file's unit stand, as its device held it: a unit of a quantity P01 can
+    // choose, never seconds or a code of no unit.
+    SaveAndLoader()->SetFileUnitStands([](int number, uint8_t unitCode) {
+        return ZorParamInPrimaryValueUnit(number) && ZorPrimaryValueMayBeIn(unitCode);
+    });
     SaveAndLoader()->OnFileReadWhole = [this, readWhole = SaveAndLoader()->OnFileReadWhole](TObject* sender) {
         if (readWhole)
             readWhole(sender);

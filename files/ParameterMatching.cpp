@@ -168,8 +168,16 @@ bool TParameterSaveAndLoader::TakeIntoDeviceUnit(const TParameterItem* dev, TPar
     double converted = 0;
     // At full precision: the device's decimals only show the value (0,4 mm is
     // 0,0004 m, never 0 m).
-    if (converter.ConvertValueByUnitCode(value, from, to, converted, -1) && TParameterItem::ValueFits(converted)
-        && SetBeyondLimits(loaded, float(converted))) {
+    const bool convertible = converter.ConvertValueByUnitCode(value, from, to, converted, -1);
+    // A parameter of whole numbers cannot hold 1,5 min (90 s): never cut to 1.
+    if (convertible && dev->ValueType() == t_pvalue_integer && converted != std::trunc(converted)) {
+        const QChar sep = SystemDecimalSeparator();
+        loaded->SetStatus(TrParameterMatching("The file gives %1 %2, which is %3 %4; the device holds this parameter "
+                                              "in whole %4 only.")
+                              .arg(StoredFloatToStr(value, sep), fromText, StoredFloatToStr(converted, sep), toText));
+        return false;
+    }
+    if (convertible && TParameterItem::ValueFits(converted) && SetBeyondLimits(loaded, float(converted))) {
         loaded->SetValueUnitDimCode(to);
         loaded->SetValueUnitDim(toText);
         FLoadRemarks << ConvertedRemark(loaded->ParameterNumberID(), value, fromText, converted, toText,
@@ -186,6 +194,13 @@ bool TParameterSaveAndLoader::TakeIntoDeviceUnit(const TParameterItem* dev, TPar
                           .arg(toText.isEmpty() ? QStringLiteral("?") : toText)
                           .arg(to));
     return false;
+}
+
+void TParameterSaveAndLoader::SayCutToWhole(int number, double value)
+{
+    const QChar sep = SystemDecimalSeparator();
+    FLoadRemarks << TrParameterMatching("%1: the file gives %2 for a parameter of whole numbers; taken as %3.")
+                        .arg(PNumberText(number), StoredFloatToStr(value, sep), StoredFloatToStr(std::trunc(value), sep));
 }
 
 bool TParameterSaveAndLoader::CheckParametersMatching()
@@ -233,8 +248,16 @@ bool TParameterSaveAndLoader::CheckParametersMatching()
             } else {
                 status = pstTypeNotMatch;
                 accept = DeviceAccepts(d, l);
-                if (accept)
+                if (accept) {
+                    // The number a form without types gives (the text form, a type 0 row) for a
+                    // parameter of whole numbers: the device holds its whole part, and the user is told.
+                    const double v = l->Value();
+                    if (d->ValueType() == t_pvalue_integer && IsNumericType(l->ValueType()) && v != std::trunc(v)) {
+                        SayCutToWhole(l->ParameterNumberID(), v);
+                        l->SetValue(float(std::trunc(v)));
+                    }
                     l->SetValueType(d->ValueType());
+                }
                 else if (IsNumericType(l->ValueType()))
                     status = RangeStatus(d, l->Value());
             }

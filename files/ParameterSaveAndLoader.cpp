@@ -413,8 +413,11 @@ TParameterItem* TParameterSaveAndLoader::AddLoaded(int number, TParamItemBesorol
     bool ok = true;
     if (type == t_pvalue_single)
         ok = it->SetValue(float(value));
-    else if (type == t_pvalue_integer)
+    else if (type == t_pvalue_integer) {
         ok = it->SetValue(float(std::trunc(value)));
+        if (ok && value != std::trunc(value))
+            SayCutToWhole(number, value);
+    }
     else
         it->SetValueInStr(text);
     if (!ok) {

@@ -88,9 +88,10 @@ public:
     // where no conversion exists, with the reason. Where the unit a device
     // holds a parameter in cannot be known (the offline viewer, whose list has
     // only its model's units: a device reports the primary value's in the unit
-    // its P01 chooses), FileUnitStands says so for the parameter's number, and
-    // such a value keeps the unit its file gives, named as its code names it.
-    using TFileUnitStands = std::function<bool(int parameterNumber)>;
+    // its P01 chooses), FileUnitStands says so for the parameter's number and
+    // the file's unit code, and such a value keeps the unit its file gives,
+    // named as its code names it.
+    using TFileUnitStands = std::function<bool(int parameterNumber, uint8_t fileUnitCode)>;
     void SetFileUnitStands(TFileUnitStands value) { FFileUnitStands = std::move(value); }
     // The user's security level for the edit-access check of loaded parameters;
     // 0 leaves access levels unchecked.
@@ -209,11 +210,14 @@ private:
     // (unless its file unit stands). A unit that either side does not name is
     // no other unit.
     bool TakeIntoDeviceUnit(const TParameterItem* dev, TParameterItem* loaded);
+    // A value with decimals for a parameter of whole numbers is cut to its
+    // whole part, as the forms take it, and said in LoadRemarks.
+    void SayCutToWhole(int number, double value);
     // A unit neither converted nor taken stands between the value and the device.
     bool UnitStandsApart(const TParameterItem* dev, const TParameterItem* loaded) const;
     bool FileUnitStands(const TParameterItem* loaded) const
     {
-        return FFileUnitStands && FFileUnitStands(loaded->ParameterNumberID());
+        return FFileUnitStands && FFileUnitStands(loaded->ParameterNumberID(), loaded->ValueUnitDimCode());
     }
     int CopyCheckedParameters();
 

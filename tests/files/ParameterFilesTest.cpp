@@ -453,6 +453,73 @@ TEST_F(ParameterFiles, AValueNoParameterHoldsIsRefusedNamingItAndTheLimit)
     }
 }
 
+// A parameter of whole numbers (P02) never holds a value with decimals, nor
+// one cut to its whole part without a word: a number with decimals the forms
+// give is taken as its whole part and said; a value converted from the file's
+// unit that is no whole number in the device's is refused with both numbers.
+TEST_F(ParameterFiles, AParameterOfWholeNumbersTakesNoValueCutUnsaid)
+{
+    saver.SaveAndLoadSettings()->SetSavedModeSettings(SL_All_NotReadOnly_param);
+    const QString sep = SystemDecimalSeparator();
+    const QByteArray dec(1, char(ls.DecimalSeparator().unicode()));
+    const struct {
+        const char* name;
+        QByteArray p02;   // how the form writes P02 = 5, before its value
+        QByteArray value; // in its place
+        float held;       // P02 afterwards (5: refused)
+        QString says;     // the remark, or the refused row's status
+    } cases[] = {
+        { "p.par", R"(<Item ID="2" Type="1" Value=")", "1" + dec + "5", 1.f,
+          QStringLiteral("P02: the file gives 1") + sep + QStringLiteral("5 for a parameter of whole numbers; taken as 1.") },
+        { "p.par", R"(<Item ID="2" Type=")", R"(0" Value="2)" + dec + "5", 2.f,
+          QStringLiteral("P02: the file gives 2") + sep + QStringLiteral("5 for a parameter of whole numbers; taken as 2.") },
+        { "p.csv", "P02;1;", "1" + dec + "5", 1.f,
+          QStringLiteral("P02: the file gives 1") + sep + QStringLiteral("5 for a parameter of whole numbers; taken as 1.") },
+        { "p.txt", "P02_VALUE=", "3" + dec + "5", 3.f,
+          QStringLiteral("P02: the file gives 3") + sep + QStringLiteral("5 for a parameter of whole numbers; taken as 3.") },
+        { "p.par", R"(<Item ID="2" Type="1" Value=")", R"(2000" Unit="mm)", 2.f,
+          QStringLiteral("P02: the file gives 2000 mm; taken as 2 m, in the device's unit.") },
+        { "p.par", R"(<Item ID="2" Type="1" Value=")", R"(1500" Unit="mm)", 5.f,
+          QStringLiteral("The file gives 1500 mm, which is 1") + sep
+              + QStringLiteral("5 m; the device holds this parameter in whole m only.") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.value.constData());
+        Dev(1)->SetValue(10.f);
+        Dev(2)->SetValue(5.f);
+        const QString path = Path(QString::fromLatin1(c.name));
+        ASSERT_GT(saver.SaveToFile(path, true), 0);
+        QByteArray file = FileBytes(path);
+        const qsizetype at = file.indexOf(c.p02);
+        ASSERT_GE(at, 0) << file.toStdString();
+        const qsizetype from = at + c.p02.size();
+        const qsizetype to = file.indexOf(QByteArray(c.name).endsWith("par") ? '"' : '\r', from);
+        WriteBytes(path, file.replace(from, to - from, c.value));
+        Dev(2)->SetValue(7.f);
+        Dev(2)->ValueChangeOK();
+        const float before = c.held == 5.f ? 7.f : c.held;
+        saver.OnParameterMatchingError = nullptr;
+        if (c.held == 5.f)
+            saver.OnParameterMatchingError = [](TObject*, TParameterHolder*, TParameterHolder*, TApplyParameters& a) {
+                a = mCancelParameter;
+            };
+        saver.LoadFromFile(path);
+        EXPECT_EQ(saver.LastErrorCodeATLoad(), 0) << saver.LastLoadErrorDetail().toStdString();
+        EXPECT_EQ(Dev(2)->Value(), before);
+        if (c.held == 5.f) {
+            // Kept for the user, the refused row says why; the rest of the file applies.
+            const TParameterItem* loaded = saver.TemporaryParameterHolder()->Parameters()->GetItemByPID(2);
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(loaded->StatusIndex(), pstClassNotMatch);
+            EXPECT_EQ(loaded->Status(), c.says);
+            saver.EmptyParameter();
+            continue;
+        }
+        const QString remarks = saver.LoadRemarks().join(QLatin1Char('\n'));
+        EXPECT_TRUE(remarks.contains(c.says)) << remarks.toStdString();
+    }
+}
+
 TEST_F(ParameterFiles, CsvAndTextAreReadByPython)
 {
     SelectAll();

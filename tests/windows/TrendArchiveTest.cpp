@@ -429,6 +429,11 @@ TEST_F(TrendArchiveTest, AFirstLineOfControlCharactersIsQuotedWithTheirCodes)
         { "a right-to-left override", QByteArray("Time stamp \xe2\x80\xae[ss:mm:hh dd.mm.yyyy];PV [m]\r\n"),
           QStringLiteral("Time stamp \\u202e[ss:mm:hh dd.mm.yyyy];PV [m]") },
         { "100 letters without a blank", QByteArray(100, 'x') + "\r\n", QString(60, QLatin1Char('x')) + QChar(0x2026) },
+        // A line or paragraph separator would break the quoted line in the message box as a line end does.
+        { "a line separator", QByteArray("Time stamp\xe2\x80\xa8Selected archive file is fine;PV [m]\r\n"),
+          QStringLiteral("Time stamp\\u2028Selected archive file is fine;PV [m]") },
+        { "a paragraph separator", QByteArray("Time stamp\xe2\x80\xa9;PV [m]\r\n"),
+          QStringLiteral("Time stamp\\u2029;PV [m]") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,7 +455,8 @@ TEST_F(TrendArchiveTest, AFirstLineOfControlCharactersIsQuotedWithTheirCodes)
         EXPECT_TRUE(said.contains(QStringLiteral("\r\n") + c.quoted + QStringLiteral("\r\n"))) << said.toStdString();
         const QString lines = QString(said).remove(QStringLiteral("\r\n"));
         for (const QChar ch : lines)
-            EXPECT_TRUE(ch.category() != QChar::Other_Control && ch.category() != QChar::Other_Format)
+            EXPECT_TRUE(ch.category() != QChar::Other_Control && ch.category() != QChar::Other_Format
+                        && ch.category() != QChar::Separator_Line && ch.category() != QChar::Separator_Paragraph)
                 << "U+" << QString::number(ch.unicode(), 16).toStdString() << " in " << said.toStdString();
     }
 }

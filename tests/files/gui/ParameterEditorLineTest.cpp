@@ -436,19 +436,22 @@ TEST_F(ParameterEditorLine, AValueInAnotherUnitGoesInTheDevicesUnitOrNotAtAll)
 // alike: a value no conversion brings into its parameter's unit (P04 as a
 // volume; P06 beside the reserved code 250 with a 5,000-character HTML unit)
 // is marked in both with the same reason and taken by neither; the rest of
-// the file is the same in both.
+// the file is the same in both. The primary value's assignment (P10), whose
+// unit P01 chooses, in a unit of no quantity P01 can choose (seconds, the
+// reserved code 250) is marked in both alike too.
 TEST_F(ParameterEditorLine, TheViewerMarksWhatTheWindowRefusesWithTheSameReason)
 {
     ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
     const QString html = QStringLiteral("&lt;b&gt;") + QString(5000, QLatin1Char('u')) + QStringLiteral("&lt;/b&gt;");
     const QString path = Write(QStringLiteral("side.par"), QStringLiteral("xml"),
                                { QStringLiteral("4=0:10.5:CuMtr:43"), QStringLiteral("6=0:12:%1:250").arg(html),
-                                 QStringLiteral("5=0:0.5:m:45") });
-    // What each list shows of P04, P05 and P06 when the load ends: its unit and status.
+                                 QStringLiteral("5=0:0.5:m:45"), QStringLiteral("10=0:12:s:51"),
+                                 QStringLiteral("11=0:3:%1:250").arg(html) });
+    // What each list shows of P04, P05, P06, P10 and P11 when the load ends: its unit and status.
     const auto rowsOf = [](TDeviceParameterEditorForm& form) {
         QStringList shown;
         const TParameterRowsModel* rows = form.ParameterListFrame()->Rows();
-        for (const int number : { 4, 5, 6 }) {
+        for (const int number : { 4, 5, 6, 10, 11 }) {
             const int row = rows->RowOfNumber(number);
             shown << (row < 0 ? QStringLiteral("(none)")
                               : QStringLiteral("P%1 %2 [%3] %4 %5")
@@ -471,7 +474,12 @@ TEST_F(ParameterEditorLine, TheViewerMarksWhatTheWindowRefusesWithTheSameReason)
     inViewer = rowsOf(viewer);
     const QString sep = SystemDecimalSeparator();
     EXPECT_EQ(inWindow, inViewer);
-    EXPECT_EQ(inViewer,
+    ASSERT_EQ(inViewer.size(), 5);
+    for (const QString& row : inViewer.mid(3)) {
+        EXPECT_TRUE(row.contains(QStringLiteral("does not convert into")) && row.endsWith(QStringLiteral(" not ticked")))
+            << row.toStdString();
+    }
+    EXPECT_EQ(inViewer.mid(0, 3),
               (QStringList {
                   QStringLiteral("P4 10") + sep
                       + QStringLiteral("500 [CuMtr] The file gives the value in CuMtr (unit code 43), the device "
