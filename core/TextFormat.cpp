@@ -896,12 +896,13 @@ QString BoxNumberText(double value, int decimals, QChar decimalSeparator)
 int NeededDecimals(double value, int minDecimals)
 {
     constexpr int kMostDecimals = 9;
-    constexpr double kWithin = 1e-4; // of the value itself
     const int least = std::max(minDecimals, 0);
     if (!std::isfinite(value))
         return least;
+    // The text must read back as the single the device holds (a box's OK
+    // without a change writes what it shows): 1234.5678 is not 1234.568.
     for (int n = least; n < kMostDecimals; ++n)
-        if (std::abs(QLocale::c().toDouble(BoxNumberText(value, n, QLatin1Char('.'))) - value) <= std::abs(value) * kWithin)
+        if (float(QLocale::c().toDouble(BoxNumberText(value, n, QLatin1Char('.')))) == float(value))
             return n;
     return std::max(least, kMostDecimals);
 }

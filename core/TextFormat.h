@@ -66,9 +66,10 @@ QString FloatToStrGeneral(double value, int precision, int expDigits, QChar deci
 // writes the same below 1e18.
 QString BoxNumberText(double value, int decimals);
 QString BoxNumberText(double value, int decimals, QChar decimalSeparator);
-// BoxNumberText with at least minDecimals and as many more (up to 9) as keep
-// the number shown within a ten-thousandth of the value: 0.0005 with 3
-// decimals is "0.0005", never "0.001" like 0.001; 1.5 is "1.500", 3.28084 "3.281".
+// BoxNumberText with at least minDecimals and as many more (up to 9) as make
+// the number shown read back as the same single-precision value (what the
+// device holds): 0.0005 with 3 decimals is "0.0005", never "0.001" like
+// 0.001; 1.5 is "1.500", 1234.5678 "1234.5678", 3.28084 "3.28084".
 QString NeededDecimalsText(double value, int minDecimals, QChar decimalSeparator);
 // The decimals NeededDecimalsText writes.
 int NeededDecimals(double value, int minDecimals);

@@ -67,7 +67,9 @@ bool TVMTSecondGenTable::ToDeviceUnits(TList& points, const TList& target, QStri
         const TVMTUnit to = target.DeviceTableUnit(output);
         if (to.Code == 0)
             continue;
-        const QString toText = VMTUnitLabel(to);
+        // Named as the list names it ("CuMt"), not as the device's answer spelled it ("CuMtr").
+        const QString named = VMTUnitText(to, target.UnitCodeTableComp());
+        const QString toText = named.isEmpty() ? VMTUnitLabel(to) : named;
         QStringList from;
         for (int i = 0; i < points.Count(); ++i) {
             TVMTableItem_V3* p = points.Items(i);

@@ -140,7 +140,7 @@ TEST_F(VMTModelFixture, RowTextsFollowTheShownGroups)
 {
     model.SetShowValuesSettings(kUser);
     EXPECT_EQ(model.RowSubItems(1),
-              (QStringList{"02", "3.281", "ft", "3000.000", "L", ""}));
+              (QStringList{"02", "3.28084", "ft", "3000.000", "L", ""}));
     model.SetShowValuesSettings(0);
     EXPECT_EQ(model.RowSubItems(0), (QStringList{"01", "0.500", "m", "1.250", "m3", "ok"}));
 }

@@ -269,16 +269,18 @@ TEST(TextFormat, BoxNumberTextRoundsAsTheBox)
 
 // A list column of three decimals shows the digits a value needs: values
 // three decimals would make alike are told apart, a device's float keeps its
-// form, and no more than nine decimals are written.
-TEST(TextFormat, NeededDecimalsKeepTheValueWithinATenThousandth)
+// form, every text reads back as the single it stands for (a box showing it
+// writes it back unchanged), and no more than nine decimals are written.
+TEST(TextFormat, NeededDecimalsReadBackAsTheSameSingle)
 {
     const struct {
         double value;
         const char* text;
     } cases[] = {
         { 0.0005, "0,0005" }, { 0.001, "0,001" },   { 1.5, "1,500" },         { 0.0, "0,000" },
-        { -0.00025, "-0,00025" }, { double(0.3f), "0,300" }, { 1234.5678, "1234,568" },
-        { 0.000123456, "0,00012346" }, { 3.28084, "3,281" }, { 1e-12, "0,000000000" }, { 2.0 / 3.0, "0,6667" },
+        { -0.00025, "-0,00025" }, { double(0.3f), "0,300" }, { 1234.5678, "1234,5678" },
+        { 0.000123456, "0,000123456" }, { 3.28084, "3,28084" }, { 1e-12, "0,000000000" }, { 2.0 / 3.0, "0,6666667" },
+        { double(1234.5678f), "1234,5677" }, { 1e6 + 0.5, "1000000,500" }, { -2.5e-7, "-0,00000025" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(NeededDecimalsText(c.value, 3, QLatin1Char(',')), QLatin1String(c.text)) << c.value;

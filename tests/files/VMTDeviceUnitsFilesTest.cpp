@@ -158,7 +158,10 @@ TEST_F(VMTDeviceUnitsFiles, UncalculatedPointsAreSavedWithTheirDeviceValues)
     const QByteArray file = SavedFileBytes(saver, dir, "typed.lin", 3);
     const QByteArray second = file.mid(file.indexOf("<Item ID=\"2\""));
     const QByteArray item2 = second.left(second.indexOf("/>"));
-    EXPECT_TRUE(item2.contains(" InputValue=\"1\"") && item2.contains(" OutputValue=\"0.5\"")) << item2.constData();
+    // The file writes the decimal separator of the user's settings (a comma under de_DE).
+    const QByteArray halfText = "0" + QString(saver.LocalSettings()->DecimalSeparator()).toLatin1() + "5";
+    const QByteArray ninth = "0" + QString(saver.LocalSettings()->DecimalSeparator()).toLatin1() + "9";
+    EXPECT_TRUE(item2.contains(" InputValue=\"1\"") && item2.contains(" OutputValue=\"" + halfText + "\"")) << item2.constData();
     EXPECT_TRUE(item2.contains("UserInputValue=\"100\"") && item2.contains("UserOutputValue=\"500\"")) << item2.constData();
     EXPECT_TRUE(list->Items(1)->DevValuesUnknown()) << "the table as it was";
 
@@ -176,8 +179,8 @@ TEST_F(VMTDeviceUnitsFiles, UncalculatedPointsAreSavedWithTheirDeviceValues)
 
     // An older version's file: the typed points with their user pair alone.
     QByteArray older = file;
-    for (const QByteArray& pair : { QByteArray(" InputValue=\"1\""), QByteArray(" OutputValue=\"0.5\""),
-                                    QByteArray(" InputValue=\"2\""), QByteArray(" OutputValue=\"0.9\"") })
+    for (const QByteArray& pair : { QByteArray(" InputValue=\"1\""), " OutputValue=\"" + halfText + "\"",
+                                    QByteArray(" InputValue=\"2\""), " OutputValue=\"" + ninth + "\"" })
         older.replace(pair, QByteArray());
     ASSERT_EQ(loader.LoadFromBytes(older, QStringLiteral("typed.lin")), 3) << loader.LastLoadErrorDetail().toStdString();
     EXPECT_FALSE(back->Items(0)->DevValuesUnknown());

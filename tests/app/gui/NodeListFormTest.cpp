@@ -44,6 +44,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <thread>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -927,6 +930,102 @@ TEST_F(NodeWindow, ACellEditKeepsWhatAnotherMasterWroteAndWritesOnlyAChange)
         EXPECT_EQ(nettest::CommandsFrom(line->Requests(), before), commands);
         EXPECT_EQ(form->CellText(1, dlc_Message), QStringLiteral("CHECKED"));
     }
+}
+
+// The Tag cell one step off: eight characters with one the device cannot
+// keep is refused naming it, before anything goes; a tag another master
+// wrote, typed in small letters with a trailing blank, is read (13) and not
+// written, and typed once more goes nowhere; another master writing the tag
+// and descriptor between the program's 13 and its 18 leaves the device the
+// typed tag, and the row shows what the device then holds.
+TEST_F(NodeWindow, TheTagCellOneStepOff)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    form->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow(); }, 5000));
+    messages.Answerer = [this](const TMessageRequest& r) {
+        asked << r.Text;
+        return r.DefaultButton;
+    };
+    ASSERT_TRUE(nettest::WriteIdentityAsOtherMaster(*p350, "HELD", "DESC", {15, 3, 122}));
+    struct Case {
+        const char* name;
+        const char* typed; // key by key
+        const char* refusal; // the characters named, or nullptr
+        std::vector<int> commands;
+        const char* tag; // what the device then holds
+        const char* row; // what the row shows then
+    };
+    const Case cases[] = {
+        {"eight characters, one forbidden", "tank~1ab", "The HART character set has no ~.", {}, "HELD", "P350"},
+        {"another master's tag, small letters and a blank", "held ", nullptr, {13}, "HELD", "HELD"},
+        {"the same once more", "held ", nullptr, {}, "HELD", "HELD"},
+        {"a new tag", "tank1", nullptr, {13, 18}, "TANK1", "TANK1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(form->InPlaceEditingView().StartCellEdit(0, dlc_Tag));
+        QLineEdit* field = form->InPlaceEditingView().CellEditField();
+        field->selectAll();
+        Type(field, QString::fromLatin1(c.typed));
+        Key(field, Qt::Key_Return);
+        if (c.refusal) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked[0].contains(QString::fromLatin1(c.refusal))) << asked[0].toStdString();
+            EXPECT_TRUE(field->isVisible());
+            form->InPlaceEditingView().CancelCellEdit();
+        }
+        if (c.commands.empty())
+            Spin(300); // nothing is to happen: a short wait shows it
+        ASSERT_TRUE(WaitFor([&] { return Idle() && nettest::CommandsFrom(line->Requests(), before).size() >= c.commands.size(); },
+                            20000));
+        EXPECT_EQ(nettest::CommandsFrom(line->Requests(), before), c.commands);
+        EXPECT_EQ(p350->Tag(), c.tag);
+        EXPECT_EQ(p350->Descriptor(), "DESC");
+        EXPECT_EQ(form->CellText(0, dlc_Tag), QString::fromLatin1(c.row));
+    }
+
+    // Another master writes between the 13's answer and the 18: the replies
+    // come late, and the other master writes as soon as the 13 is in.
+    sim::FaultSettings late;
+    late.answerDelayMs = 400;
+    line->SetFaults(late);
+    const size_t before = line->Requests().size();
+    std::atomic<bool> wrote {false}, stop {false};
+    std::thread other([&] {
+        while (!stop) {
+            const std::vector<int> commands = nettest::CommandsFrom(line->Requests(), before);
+            if (!commands.empty() && commands[0] == 13) {
+                wrote = nettest::WriteIdentityAsOtherMaster(*p350, "OTHER", "OTHER DESC", {16, 3, 122});
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    ASSERT_TRUE(form->InPlaceEditingView().StartCellEdit(0, dlc_Tag));
+    QLineEdit* field = form->InPlaceEditingView().CellEditField();
+    field->selectAll();
+    Type(field, QStringLiteral("mine"));
+    Key(field, Qt::Key_Return);
+    const bool done = WaitFor([&] { return Idle() && nettest::CommandsFrom(line->Requests(), before).size() >= 2; }, 20000);
+    stop = true;
+    other.join();
+    line->SetFaults(sim::FaultSettings {});
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(wrote);
+    const std::vector<int> commands = nettest::CommandsFrom(line->Requests(), before);
+    const std::vector<uint8_t> data = nettest::LastDataOf(line->Requests(), before, 18);
+    std::cout << "another master between the 13 and the 18: commands " << commands.size() << ", 18 tag '"
+              << nettest::TagOf(data).toStdString() << "' desc '" << nettest::DescriptorOf(data).toStdString()
+              << "'; device holds " << p350->Tag() << " / " << p350->Descriptor() << "; row "
+              << form->CellText(0, dlc_Tag).toStdString() << " / " << form->CellText(0, dlc_Descriptor).toStdString()
+              << "; said: " << asked.join(QLatin1Char('|')).toStdString() << "\n";
+    EXPECT_EQ(commands, (std::vector<int> {13, 18}));
+    EXPECT_EQ(p350->Tag(), "MINE");
+    EXPECT_EQ(form->CellText(0, dlc_Tag), QStringLiteral("MINE"));
+    EXPECT_EQ(form->CellText(0, dlc_Descriptor), QString::fromStdString(p350->Descriptor()));
 }
 
 // The address-conflict question keeps its text and names its buttons by

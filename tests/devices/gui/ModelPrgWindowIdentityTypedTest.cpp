@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <iostream>
+
 namespace {
 
 using nettest::DateBytes;
@@ -721,6 +723,61 @@ TEST_F(ModelIdentityTyped, TheDatesRefreshKeepsATagEditWaiting)
         EXPECT_EQ(device->Tag(), "MINE");
     });
 }
+
+// Tag and descriptor edits both waiting, another master's 18 behind the
+// window, then one field's Refresh on the basic page, on both models: that
+// field shows what the device holds now, the other edit stays, and Send
+// writes the edit beside the field as the device holds it.
+class ModelIdentityTwoEdits : public ModelIdentityTyped, public ::testing::WithParamInterface<sim::DeviceKind> {};
+
+TEST_P(ModelIdentityTwoEdits, OneFieldsRefreshTakesItsFieldAlone)
+{
+    Open(GetParam(), [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        TDevIDAndInfo_Frame& f = *w.DevIDAndInfo_Frm;
+        struct TCase {
+            bool tagRefreshed; // else the descriptor's Refresh
+            const char* otherTag;
+            const char* otherDescriptor;
+        };
+        for (const TCase& c : {TCase {true, "OTHER", "OTHER DESC"}, TCase {false, "OTHER2", "OTHER DESC2"}}) {
+            SCOPED_TRACE(c.tagRefreshed ? "the tag's Refresh" : "the descriptor's Refresh");
+            TypeLine(w, f.TagLineEdit(), true, QStringLiteral("taga"));
+            TypeLine(w, f.DescriptorLineEdit(), true, QStringLiteral("desc a"));
+            ASSERT_TRUE(nettest::WriteIdentityAsOtherMaster(*device, c.otherTag, c.otherDescriptor, {15, 3, 122}));
+            QPushButton* refresh = c.tagRefreshed ? f.TagRefreshButton() : f.DescriptorRefreshButton();
+            Front(w, refresh, true);
+            size_t from = line->Requests().size();
+            Click(refresh);
+            ASSERT_TRUE(Idle(w));
+            EXPECT_EQ(SentSince(from, 13), 1);
+            const QString tag = c.tagRefreshed ? QString::fromLatin1(c.otherTag) : QStringLiteral("TAGA");
+            const QString descriptor = c.tagRefreshed ? QStringLiteral("DESC A") : QString::fromLatin1(c.otherDescriptor);
+            std::cout << sim::DeviceKindName(GetParam()) << (c.tagRefreshed ? ", the tag's" : ", the descriptor's")
+                      << " Refresh: shown " << f.TagLineEdit()->text().toStdString() << " (" << MarkLook(f.GroupMark(dsg_Tag))
+                      << ") / " << f.DescriptorLineEdit()->text().toStdString() << " ("
+                      << MarkLook(f.GroupMark(dsg_Descriptor)) << ")\n";
+            EXPECT_EQ(f.TagLineEdit()->text(), tag);
+            EXPECT_EQ(w.TagEdit->text(), tag);
+            EXPECT_EQ(f.DescriptorLineEdit()->text(), descriptor);
+            EXPECT_EQ(w.DesctriptorEdit->text(), descriptor);
+            EXPECT_EQ(MarkLook(f.GroupMark(dsg_Tag)), c.tagRefreshed ? "device" : "changed");
+            EXPECT_EQ(MarkLook(f.GroupMark(dsg_Descriptor)), c.tagRefreshed ? "changed" : "device");
+            from = Send(w);
+            const std::vector<uint8_t> data = LastDataOf(line->Requests(), from, 18);
+            std::cout << "  Send: 18 tag '" << TagOf(data).toStdString() << "' desc '" << DescriptorOf(data).toStdString()
+                      << "'; device holds " << device->Tag() << " / " << device->Descriptor() << "\n";
+            EXPECT_EQ(TagOf(data), tag);
+            EXPECT_EQ(DescriptorOf(data), descriptor);
+            EXPECT_EQ(DateBytes(data), (std::vector<uint8_t> {15, 3, 122}));
+            EXPECT_EQ(device->Tag(), tag.toStdString());
+            EXPECT_EQ(device->Descriptor(), descriptor.toStdString());
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelIdentityTwoEdits, ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::KR610),
+                         [](const auto& info) { return std::string(sim::DeviceKindName(info.param)); });
 
 // Another master writes the descriptor and the date (its own 18) behind the
 // window; a Send of the tag alone carries them as the device holds them then,

@@ -7,6 +7,9 @@
 // typed back to the device's is no change.
 #include "ModelPrgWindowOneValue.h"
 #include "files/VMTListWTPanelV3Frame.h"
+#include "devices/DevTankSiloFrame.h"
+
+#include <iostream>
 
 namespace {
 
@@ -967,6 +970,87 @@ TEST_P(ModelWindowQuestionNames, AreThePagesNames)
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelWindowQuestionNames, ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::KR610),
                          [](const auto& info) { return std::string(info.param == sim::DeviceKind::P350 ? "P350" : "KR610"); });
+
+// Each calculation mode, the tank's shape changed beside it or alone, and a
+// shape chosen and taken back, on both models: the question names each part
+// of P40 the user changed, as its page names it, and no part left as it was;
+// Yes writes what it named.
+TEST_P(ModelWindowQuestionNames, NameEachChangedPartOfTheCalculationMode)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    device->SetLinearisation({{1.0f, 0.5f}, {5.0f, 1.0f}}); // a table the device takes
+    struct TCase {
+        const char* name;
+        int mode; // the OC-Table page's entry: 0 tank shape, 1 OC table, -1 left
+        const char* shape; // the tank page's shape picked, or nullptr
+        bool shapeBack; // the device's shape picked again afterwards
+        QStringList named, never;
+    };
+    const TCase cases[] = {
+        {"OC table alone", 1, nullptr, false, {"Calculation Mode (P40) = OC table"}, {"Tank Shape", "Bottom Shape"}},
+        {"the shape alone", -1, "Lying cylinder", false, {"Tank Shape (P40) = Lying cylinder"}, {"Calculation Mode", "Bottom Shape"}},
+        {"OC table and a shape", 1, "Sphere", false,
+         {"Calculation Mode (P40) = OC table", "Tank Shape (P40) = Sphere"}, {"Bottom Shape"}},
+        {"tank shape back, a shape", 0, "Lying cylinder", false,
+         {"Calculation Mode (P40) = Tank shape", "Tank Shape (P40) = Lying cylinder"}, {"Bottom Shape"}},
+        {"a shape chosen and taken back", -1, "Sphere", true, {}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The device starts on its first shape; on its table for the case that leaves it.
+        const double start = c.mode == 0 ? 1001 : (GetParam() == sim::DeviceKind::KR610 ? 1 : 0);
+        ASSERT_TRUE(device->SetParam(40, start));
+        QString question;
+        std::string sent;
+        Run([&](THARTZorModelPrgWForm& w) {
+            w.SetBasicAdvancedMode(true);
+            TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+            ASSERT_TRUE(f);
+            if (c.mode >= 0) {
+                ASSERT_TRUE(Pick(f->CalculationModeVMTOnOff, c.mode));
+            }
+            TValueComboBox* shape = w.TankSiloFrm->TartalyAlakzat->ValueComboBox();
+            const int held = shape->currentIndex();
+            const auto pickShape = [&](int index) {
+                shape->setCurrentIndex(index);
+                emit shape->activated(index);
+            };
+            if (c.shape) {
+                const int index = shape->findText(QString::fromLatin1(c.shape));
+                ASSERT_GE(index, 0) << Shown(shape->Items());
+                pickShape(index);
+                if (c.shapeBack)
+                    pickShape(held);
+            }
+            asked.clear();
+            service.Answerer = [this](const TMessageRequest& r) {
+                asked << r.Text;
+                return r.Text.startsWith(QStringLiteral("Are you sure upload new settings")) ? mb_Yes : SafeAnswer(r.Buttons);
+            };
+            const size_t before = line->Requests().size();
+            QTest::mouseClick(w.MentesGomb, Qt::LeftButton);
+            Spin(50);
+            ASSERT_TRUE(WaitIdle(w));
+            question = asked.value(0);
+            sent = TableWriteFramesFrom(line->Requests(), before);
+            service.Answerer = [this](const TMessageRequest& r) { return SafeAnswer(r.Buttons); };
+        });
+        std::cout << sim::DeviceKindName(GetParam()) << ", " << c.name << ": asked ["
+                  << QString(question).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).toStdString() << "] sent ["
+                  << sent << "] device P40=" << device->Param(40).value << "\n";
+        for (const QString& n : c.named)
+            EXPECT_TRUE(question.contains(QStringLiteral("\r\n") + n)) << n.toStdString() << " | " << question.toStdString();
+        for (const QString& n : c.never)
+            EXPECT_FALSE(question.contains(n)) << n.toStdString() << " | " << question.toStdString();
+        if (c.named.isEmpty()) {
+            EXPECT_EQ(sent, "") << question.toStdString();
+            EXPECT_EQ(device->Param(40).value, start);
+        } else {
+            EXPECT_NE(device->Param(40).value, start) << sent;
+            EXPECT_EQ(int(device->Param(40).value) / 1000, c.mode < 0 ? int(start) / 1000 : c.mode) << sent;
+        }
+    }
+}
 
 // P11 from its basic box to the line and back, and P05 from the echo page:
 // the one holder (the flat list's item) takes the edit, every page shows it
