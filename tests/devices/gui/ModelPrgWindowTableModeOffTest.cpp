@@ -1,15 +1,17 @@
 // The OC-Table page on the simulator's P350 and KR610 while the device works
 // by its tank shape (P40's calculation mode 0): the list, the unit panel and
 // Send, Save and Del All stay disabled, whatever the bound boxes' own refresh
-// (the window's opening read, a Get) would make of them; Get and Load stay
-// usable; with "OC table" chosen they follow the table again. The total tank
-// volume of the other page is not the table's and stays as it is.
+// (the window's opening read, a Get) would make of them, and they look so;
+// Get and Load stay usable; with "OC table" chosen they follow the table
+// again. The total tank volume of the other page is not the table's and stays
+// as it is.
 #include "ModelPrgWindowLine.h"
 #include "controls/MyPHComboBoxView.h"
 #include "controls/MyPHSpinEditView.h"
 #include "controls/VMTableListView.h"
 #include "files/VMTListWTPanelV3Frame.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -33,12 +35,25 @@ std::vector<std::pair<const char*, QWidget*>> TableControls(TVMT_OnOffWitRPanelL
             {"Del All", f->DelAllButton()}};
 }
 
-// The names of those controls the user could use (enabled) or not.
+// A disabled control painted in other text colours than the style's disabled
+// ones looks usable.
+bool LooksEnabled(const QWidget* w)
+{
+    if (w->isEnabled())
+        return true;
+    const QPalette style = QApplication::palette(w);
+    for (QPalette::ColorRole r : {QPalette::Text, QPalette::ButtonText})
+        if (w->palette().color(QPalette::Disabled, r) != style.color(QPalette::Disabled, r))
+            return true;
+    return false;
+}
+
+// The names of those controls that are (and look) usable, or are not.
 QStringList TableControlsEnabled(TVMT_OnOffWitRPanelListWTP_FrameV3* f, bool enabled)
 {
     QStringList names;
     for (const auto& [name, w] : TableControls(f))
-        if (w->isEnabled() == enabled)
+        if ((enabled ? LooksEnabled(w) : !w->isEnabled()))
             names << QString::fromLatin1(name);
     return names;
 }
@@ -47,8 +62,10 @@ QStringList TableControlsEnabled(TVMT_OnOffWitRPanelListWTP_FrameV3* f, bool ena
 std::vector<TMyPHSpinEditCustom*> OtherTotalVolumeBoxes(THARTZorModelPrgWForm& w)
 {
     std::vector<TMyPHSpinEditCustom*> boxes;
-    for (TMyPHSpinEditCustom* s : w.findChildren<TMyPHSpinEditCustom*>())
-        if (s->CPHSettings() && s->CPHSettings()->ParameterNumberID() == vmtpanel::ParamTotalVolume
+    // The class has no meta object of its own: qobject_cast would take any spin box for it.
+    for (QWidget* child : w.findChildren<QWidget*>())
+        if (auto* s = dynamic_cast<TMyPHSpinEditCustom*>(child); s && s->CPHSettings()
+            && s->CPHSettings()->ParameterNumberID() == vmtpanel::ParamTotalVolume
             && !w.VMT_OnOffWitRPanelListWTP_Frm->isAncestorOf(s))
             boxes.push_back(s);
     return boxes;
