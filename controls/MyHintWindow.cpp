@@ -22,9 +22,10 @@ void ApplyCompPHFont(QWidget* aControl, const TCompPHFont& aFont)
 {
     aControl->setFont(ToQFont(aFont, aControl->font()));
     QPalette p = aControl->palette();
-    p.setColor(QPalette::Text, ToQColor(aFont.Color));
-    p.setColor(QPalette::WindowText, ToQColor(aFont.Color));
-    p.setColor(QPalette::ButtonText, ToQColor(aFont.Color));
+    // The disabled colours stay the style's: a disabled box must look disabled.
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole r : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            p.setColor(g, r, ToQColor(aFont.Color));
     aControl->setPalette(p);
 }
 

@@ -446,6 +446,9 @@ void TVMTListWTPanel_FrameV3::TableLoaded()
 void TVMTListWTPanel_FrameV3::DoListEnabledChanged(bool on)
 {
     TVMTList_FrameV3::DoListEnabledChanged(on);
+    // The bound boxes enable themselves on each refresh by their items' rules;
+    // a disabled panel keeps them off whatever they decide.
+    TopVMTPanel->setEnabled(on);
     for (QWidget* w : std::initializer_list<QWidget*> { SourceOszlopSettingseComboBox, SourceUnitPHComboBox,
                                                         OutputOszlopSettingsComboBox, OutputUnitPHComboBox,
                                                         AutoConvertByUnitCodeSourceUnitCheckBox,
