@@ -157,6 +157,25 @@ protected:
         ASSERT_NE(node, nullptr);
         ASSERT_TRUE(DetectBoth(node));
     }
+    // The first row's programming window, opened once it has read the device;
+    // whileOpen runs in it, then it closes.
+    void InFirstRowsProgWindow(TNodeListForm* node, const std::function<void(THARTZorModelPrgWForm&)>& whileOpen)
+    {
+        modemForm = [&](QDialog* d) {
+            auto* w = qobject_cast<THARTZorModelPrgWForm*>(d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->show();
+            EXPECT_TRUE(WaitFor([&] { return w->NetworkHooked() && Idle(node) && !w->AblakTiltva(); }, kExtraPortsDeadlineMs));
+            whileOpen(*w);
+            w->done(0);
+            return w->result();
+        };
+        node->DeviceListView()->setCurrentItem(node->DeviceListView()->topLevelItem(0));
+        ASSERT_TRUE(node->Action_DeviceSettings->isEnabled());
+        node->Action_DeviceSettings->trigger();
+        modemForm = [](QDialog*) { return int(QDialog::Rejected); };
+    }
     void StartNetworkWithBothTrendsOpen(TNodeListForm*& node)
     {
         ASSERT_NO_FATAL_FAILURE(StartNetworkOnTheLine(node));
@@ -388,12 +407,7 @@ TEST_F(MainFormExtraPorts, AProgrammingWindowOpenWhenThePortGoesLeavesNoRowClaim
     for (const bool backBeforeClosing : {false, true}) {
         SCOPED_TRACE(backBeforeClosing ? "closed after the port came back" : "closed while the port is gone");
         QStringList whileOpen;
-        modemForm = [&](QDialog* d) {
-            auto* w = qobject_cast<THARTZorModelPrgWForm*>(d);
-            if (!w)
-                return int(QDialog::Rejected);
-            w->show();
-            EXPECT_TRUE(WaitFor([&] { return w->NetworkHooked() && Idle(node) && !w->AblakTiltva(); }, kExtraPortsDeadlineMs));
+        ASSERT_NO_FATAL_FAILURE(InFirstRowsProgWindow(node, [&](THARTZorModelPrgWForm&) {
             EXPECT_EQ(node->CellText(0, dlc_Status), QStringLiteral("OK!")) << "the window read the device";
             Unplug();
             // Seen gone by the port watch too, so that it sees the port come back.
@@ -405,13 +419,7 @@ TEST_F(MainFormExtraPorts, AProgrammingWindowOpenWhenThePortGoesLeavesNoRowClaim
                 Plug(hart);
                 EXPECT_TRUE(WaitFor([&] { return !node->IsFormDisabledAtModemError(); }, kExtraPortsDeadlineMs));
             }
-            w->done(0);
-            return w->result();
-        };
-        node->DeviceListView()->setCurrentItem(node->DeviceListView()->topLevelItem(0));
-        ASSERT_TRUE(node->Action_DeviceSettings->isEnabled());
-        node->Action_DeviceSettings->trigger();
-        modemForm = [](QDialog*) { return int(QDialog::Rejected); };
+        }));
         EXPECT_EQ(whileOpen, (QStringList {lost, lost}));
         if (backBeforeClosing) {
             EXPECT_EQ(statuses(), (QStringList {unconfirmed, unconfirmed}));
@@ -425,6 +433,40 @@ TEST_F(MainFormExtraPorts, AProgrammingWindowOpenWhenThePortGoesLeavesNoRowClaim
         ASSERT_TRUE(DetectBoth(node));
         EXPECT_EQ(statuses(), (QStringList {QStringLiteral("OK!"), QStringLiteral("OK!")}));
     }
+}
+
+// A value typed in the programming window and sent after the port went is
+// not sent, and the window says why; the value stays typed, to be sent once
+// the port is back.
+TEST_F(MainFormExtraPorts, ASendAfterThePortWentSaysItWasNotSentAndKeepsTheValueTyped)
+{
+    TNodeListForm* node = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkOnTheLine(node));
+    const QString notSent = QStringLiteral("The settings were not sent: the network is busy or not connected!");
+    QStringList asked;
+    bool sendStillOn = false;
+    QString tagShown;
+    ASSERT_NO_FATAL_FAILURE(InFirstRowsProgWindow(node, [&](THARTZorModelPrgWForm& window) {
+        THARTZorModelPrgWForm* w = &window;
+        w->TagEdit->selectAll();
+        QTest::keyClicks(w->TagEdit, QStringLiteral("TANK7"));
+        EXPECT_TRUE(w->MentesGomb->isEnabled());
+        Unplug();
+        EXPECT_TRUE(WaitFor([&] { return node->IsFormDisabledAtModemError() && Idle(node); }, kExtraPortsDeadlineMs));
+        service.Answerer = [&](const TMessageRequest& r) {
+            asked << r.Text;
+            return (r.Buttons & mb_Yes) ? mb_Yes : mb_Ok;
+        };
+        w->MentesGomb->click();
+        Spin(1500);
+        sendStillOn = w->MentesGomb->isEnabled();
+        tagShown = w->TagEdit->text();
+        service.Answerer = [](const TMessageRequest& r) { return (r.Buttons & mb_Yes) ? mb_Yes : mb_Ok; };
+    }));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.back(), notSent) << asked.join('|').toStdString();
+    EXPECT_EQ(tagShown, QStringLiteral("TANK7"));
+    EXPECT_TRUE(sendStillOn) << "the value typed is still to be sent";
 }
 
 // Both devices' trend windows hold samples when the port goes: after the
