@@ -504,6 +504,15 @@ void TNodeokListForm::DelAllNetworkClick()
         OnNodeListFormDeletedAllNodeItem(this);
 }
 
+std::vector<int> TNodeokListForm::SelectedNodeIDs() const
+{
+    std::vector<int> ids;
+    for (const auto& r : FVirtualItemsLista)
+        if (r->item_type == t_Node && !r->torlendo_elem && r->node->Enabled_stat)
+            ids.push_back(r->node->ID);
+    return ids;
+}
+
 void TNodeokListForm::DelSelectedNetworkClick()
 {
     if (OnNodesListFormOnDelSelectedNodeEnabled) {
@@ -512,11 +521,7 @@ void TNodeokListForm::DelSelectedNetworkClick()
         if (!allowed)
             return;
     }
-    std::vector<int> ids;
-    for (const auto& r : FVirtualItemsLista)
-        if (r->item_type == t_Node && !r->torlendo_elem && r->node->Enabled_stat)
-            ids.push_back(r->node->ID);
-    for (int id : ids) {
+    for (int id : SelectedNodeIDs()) {
         TVirtualListForListAndTreeViewItem* record = FindNodeRecord(id);
         if (!record)
             continue;

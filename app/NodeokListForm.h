@@ -103,6 +103,8 @@ public:
     const TNodeType* FindNode(int Node_ID) const;
     const TDevType* FindDevice(int Node_ID, int Dev_ID) const;
     int DeviceCountOf(int Node_ID) const;
+    // The networks "Del selected network" deletes: those ticked.
+    std::vector<int> SelectedNodeIDs() const;
     const std::vector<std::unique_ptr<TVirtualListForListAndTreeViewItem>>& Records() const { return FVirtualItemsLista; }
     QTreeWidget* TreeView() const { return FTreeView; }
     QTreeWidgetItem* RootItem() const;

@@ -756,6 +756,12 @@ void TTarvo2_MainForm::AfterShowStartUp()
 
 void TTarvo2_MainForm::closeEvent(QCloseEvent* event)
 {
+    if (!FEnding
+        && !TrendSamplesMayGo(AllNodeForms(), tr("Closing the program closes every window. These trend windows hold samples; "
+                                                 "any unsaved data will be lost!\r\n%1\r\nClose anyway?"))) {
+        event->ignore();
+        return;
+    }
     EndProgram();
     QMainWindow::closeEvent(event);
     QCoreApplication::quit();
@@ -1312,22 +1318,56 @@ void TTarvo2_MainForm::WireNetworkList()
     list->OnNodeListFormCanDeleteNodeItem = [this](QObject*, int id, bool& allowed) {
         allowed = AskUser(this, mk_Warning, tr("Are you sure you want to delete %1 Node?").arg(id, 2, 10, QLatin1Char('0')),
                           mb_Yes | mb_No)
-            == mb_Yes;
+                == mb_Yes
+            && TrendSamplesOfNodesMayGo({id});
     };
     list->OnNodeListFormDeletedNodeItem = [this](QObject*, int id) { DeleteNetworkByNodeID(id); };
     list->OnNodeListFormCanDeleteAllNodeItem = [this](QObject*, bool& allowed) {
         allowed = AskUser(this, mk_Warning, tr("Are you sure you want to delete all the Node?"), mb_Yes | mb_No)
-            == mb_Yes;
+                == mb_Yes
+            && TrendSamplesMayGo(AllNodeForms(), QString());
     };
-    list->OnNodesListFormOnDelSelectedNodeEnabled = [this](QObject*, bool& allowed) {
+    list->OnNodesListFormOnDelSelectedNodeEnabled = [this, list](QObject*, bool& allowed) {
         allowed = AskUser(this, mk_Warning, tr("Are you sure you want to delete all selected Node?"), mb_Yes | mb_No)
-            == mb_Yes;
+                == mb_Yes
+            && TrendSamplesOfNodesMayGo(list->SelectedNodeIDs());
     };
     list->OnNodeListFormAddNetworkEvent = [this](QObject*) {
         if (MainFormAction_AddNetwork->isEnabled())
             MainFormAction_AddNetwork->trigger();
     };
     list->OnNodeListFormOnClose = [this](QObject*) { MainFormAction_ProjectWindowShowHide->setChecked(false); };
+}
+
+std::vector<TNodeListForm*> TTarvo2_MainForm::AllNodeForms() const
+{
+    std::vector<TNodeListForm*> forms;
+    for (const auto& item : FNodeLists)
+        forms.push_back(item->NodeForm());
+    return forms;
+}
+
+bool TTarvo2_MainForm::TrendSamplesOfNodesMayGo(const std::vector<int>& nodeIDs)
+{
+    std::vector<TNodeListForm*> forms;
+    for (int id : nodeIDs)
+        if (TOneNetworksNodeItem* item = FindNodeItemByNodeID(id))
+            forms.push_back(item->NodeForm());
+    return TrendSamplesMayGo(forms, QString());
+}
+
+bool TTarvo2_MainForm::TrendSamplesMayGo(const std::vector<TNodeListForm*>& forms, const QString& question)
+{
+    QStringList holding;
+    for (TNodeListForm* form : forms)
+        if (TBaseHARTNetwork* network = form ? form->HartNetwork() : nullptr)
+            holding << network->TrendWindowsHoldingSamples();
+    if (holding.isEmpty())
+        return true;
+    const QString text = question.isEmpty() ? tr("Deleting the network closes its windows. These trend windows hold samples; "
+                                                 "any unsaved data will be lost!\r\n%1\r\nDelete anyway?")
+                                            : question;
+    return AskUser(this, mk_Warning, text.arg(holding.join(QStringLiteral("\r\n"))), mb_Yes | mb_Cancel, mb_Cancel) == mb_Yes;
 }
 
 void TTarvo2_MainForm::StopNetworkActivity(TNodeListForm* form)
@@ -1527,7 +1567,8 @@ void TTarvo2_MainForm::DelNetworkAction()
         const int id = FNodeLists[i]->NodeID();
         if (AskUser(this, mk_Warning, tr("Are you sure you want to delete %1 Node?").arg(id, 2, 10, QLatin1Char('0')),
                     mb_Yes | mb_No)
-            == mb_Yes)
+                == mb_Yes
+            && TrendSamplesMayGo({form}, QString()))
             DeleteNetworkByIndex(int(i));
         return;
     }
@@ -1536,6 +1577,7 @@ void TTarvo2_MainForm::DelNetworkAction()
 void TTarvo2_MainForm::DelAllNetworkAction()
 {
     if (AskUser(this, mk_Warning, tr("Are you sure you want to delete all the Node?"), mb_Yes | mb_No)
-        == mb_Yes)
+            == mb_Yes
+        && TrendSamplesMayGo(AllNodeForms(), QString()))
         DeleteAllNetworks();
 }

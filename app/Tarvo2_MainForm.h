@@ -267,6 +267,11 @@ private:
     void WireNodeWindow(TNodeListForm* form);
     void WireNetworkList();
     void StopNetworkActivity(TNodeListForm* form);
+    // Deleting a network frees its devices with their trend windows: samples
+    // held there go only after the user's Yes to the question.
+    bool TrendSamplesMayGo(const std::vector<TNodeListForm*>& forms, const QString& question);
+    bool TrendSamplesOfNodesMayGo(const std::vector<int>& nodeIDs);
+    std::vector<TNodeListForm*> AllNodeForms() const;
     // Exit and closing the main window end the program: everything stops,
     // the settings are saved once, every window goes, the event loop returns.
     void EndProgram();

@@ -1253,7 +1253,11 @@ void THARTGenericPrgWForm::StartSendSettings()
 {
     if (!FNetwork)
         return;
-    const TNetworkStartResult started = FNetwork->StartSingleBatchCommandList(FDeviceSAddressIndex, sys_stat_SendSettings);
+    // A port lost while the window was open: a run started on it would end without a word.
+    const TComEngine* engine = FNetwork->ComEngine();
+    const TNetworkStartResult started = engine && !engine->Connected()
+        ? nsr_NoTransport
+        : FNetwork->StartSingleBatchCommandList(FDeviceSAddressIndex, sys_stat_SendSettings);
     if (started == nsr_Started)
         return;
     if (started == nsr_Busy || started == nsr_NoTransport)

@@ -157,6 +157,34 @@ protected:
         ASSERT_NE(node, nullptr);
         ASSERT_TRUE(DetectBoth(node));
     }
+    // The first row's programming window, opened once it has read the device;
+    // whileOpen runs in it, then it closes.
+    void InFirstRowsProgWindow(TNodeListForm* node, const std::function<void(THARTZorModelPrgWForm&)>& whileOpen)
+    {
+        modemForm = [&](QDialog* d) {
+            auto* w = qobject_cast<THARTZorModelPrgWForm*>(d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->show();
+            EXPECT_TRUE(WaitFor([&] { return w->NetworkHooked() && Idle(node) && !w->AblakTiltva(); }, kExtraPortsDeadlineMs));
+            whileOpen(*w);
+            w->done(0);
+            return w->result();
+        };
+        node->DeviceListView()->setCurrentItem(node->DeviceListView()->topLevelItem(0));
+        ASSERT_TRUE(node->Action_DeviceSettings->isEnabled());
+        node->Action_DeviceSettings->trigger();
+        modemForm = [](QDialog*) { return int(QDialog::Rejected); };
+    }
+    void StartNetworkWithBothTrendsOpen(TNodeListForm*& node)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartNetworkOnTheLine(node));
+        for (int row = 0; row < 2; ++row) {
+            node->DeviceListView()->setCurrentItem(node->DeviceListView()->topLevelItem(row));
+            node->Action_TrendWindowOn->trigger();
+            ASSERT_NE(node->HartNetwork()->GetDevice_(row)->DeviceTrendWin(), nullptr);
+        }
+    }
     bool Idle(TNodeListForm* node) const { return !node->HartNetwork()->ActivityInProgress() && node->isEnabled(); }
     // On failure it says where the detection stood, to tell a slow line from one that stalled.
     ::testing::AssertionResult DetectBoth(TNodeListForm* node)
@@ -379,12 +407,7 @@ TEST_F(MainFormExtraPorts, AProgrammingWindowOpenWhenThePortGoesLeavesNoRowClaim
     for (const bool backBeforeClosing : {false, true}) {
         SCOPED_TRACE(backBeforeClosing ? "closed after the port came back" : "closed while the port is gone");
         QStringList whileOpen;
-        modemForm = [&](QDialog* d) {
-            auto* w = qobject_cast<THARTZorModelPrgWForm*>(d);
-            if (!w)
-                return int(QDialog::Rejected);
-            w->show();
-            EXPECT_TRUE(WaitFor([&] { return w->NetworkHooked() && Idle(node) && !w->AblakTiltva(); }, kExtraPortsDeadlineMs));
+        ASSERT_NO_FATAL_FAILURE(InFirstRowsProgWindow(node, [&](THARTZorModelPrgWForm&) {
             EXPECT_EQ(node->CellText(0, dlc_Status), QStringLiteral("OK!")) << "the window read the device";
             Unplug();
             // Seen gone by the port watch too, so that it sees the port come back.
@@ -396,13 +419,7 @@ TEST_F(MainFormExtraPorts, AProgrammingWindowOpenWhenThePortGoesLeavesNoRowClaim
                 Plug(hart);
                 EXPECT_TRUE(WaitFor([&] { return !node->IsFormDisabledAtModemError(); }, kExtraPortsDeadlineMs));
             }
-            w->done(0);
-            return w->result();
-        };
-        node->DeviceListView()->setCurrentItem(node->DeviceListView()->topLevelItem(0));
-        ASSERT_TRUE(node->Action_DeviceSettings->isEnabled());
-        node->Action_DeviceSettings->trigger();
-        modemForm = [](QDialog*) { return int(QDialog::Rejected); };
+        }));
         EXPECT_EQ(whileOpen, (QStringList {lost, lost}));
         if (backBeforeClosing) {
             EXPECT_EQ(statuses(), (QStringList {unconfirmed, unconfirmed}));
@@ -416,6 +433,40 @@ TEST_F(MainFormExtraPorts, AProgrammingWindowOpenWhenThePortGoesLeavesNoRowClaim
         ASSERT_TRUE(DetectBoth(node));
         EXPECT_EQ(statuses(), (QStringList {QStringLiteral("OK!"), QStringLiteral("OK!")}));
     }
+}
+
+// A value typed in the programming window and sent after the port went is
+// not sent, and the window says why; the value stays typed, to be sent once
+// the port is back.
+TEST_F(MainFormExtraPorts, ASendAfterThePortWentSaysItWasNotSentAndKeepsTheValueTyped)
+{
+    TNodeListForm* node = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkOnTheLine(node));
+    const QString notSent = QStringLiteral("The settings were not sent: the network is busy or not connected!");
+    QStringList asked;
+    bool sendStillOn = false;
+    QString tagShown;
+    ASSERT_NO_FATAL_FAILURE(InFirstRowsProgWindow(node, [&](THARTZorModelPrgWForm& window) {
+        THARTZorModelPrgWForm* w = &window;
+        w->TagEdit->selectAll();
+        QTest::keyClicks(w->TagEdit, QStringLiteral("TANK7"));
+        EXPECT_TRUE(w->MentesGomb->isEnabled());
+        Unplug();
+        EXPECT_TRUE(WaitFor([&] { return node->IsFormDisabledAtModemError() && Idle(node); }, kExtraPortsDeadlineMs));
+        service.Answerer = [&](const TMessageRequest& r) {
+            asked << r.Text;
+            return (r.Buttons & mb_Yes) ? mb_Yes : mb_Ok;
+        };
+        w->MentesGomb->click();
+        Spin(1500);
+        sendStillOn = w->MentesGomb->isEnabled();
+        tagShown = w->TagEdit->text();
+        service.Answerer = [](const TMessageRequest& r) { return (r.Buttons & mb_Yes) ? mb_Yes : mb_Ok; };
+    }));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.back(), notSent) << asked.join('|').toStdString();
+    EXPECT_EQ(tagShown, QStringLiteral("TANK7"));
+    EXPECT_TRUE(sendStillOn) << "the value typed is still to be sent";
 }
 
 // Both devices' trend windows hold samples when the port goes: after the
@@ -436,13 +487,8 @@ TEST_P(MainFormLostTrend, ATrendHoldingSamplesGoesWithThePortOnlyAsItsUserAnswer
 {
     const TLostTrendCase& c = GetParam();
     TNodeListForm* node = nullptr;
-    ASSERT_NO_FATAL_FAILURE(StartNetworkOnTheLine(node));
+    ASSERT_NO_FATAL_FAILURE(StartNetworkWithBothTrendsOpen(node));
     TBaseHARTNetwork* net = node->HartNetwork();
-    for (int row = 0; row < 2; ++row) {
-        node->DeviceListView()->setCurrentItem(node->DeviceListView()->topLevelItem(row));
-        node->Action_TrendWindowOn->trigger();
-        ASSERT_NE(net->GetDevice_(row)->DeviceTrendWin(), nullptr);
-    }
     auto trend = [&](int row) { return dynamic_cast<TGenTrendWindow*>(net->GetDevice_(row)->DeviceTrendWin()); };
     QPointer<TGenTrendWindow> windows[2] = {trend(0), trend(1)};
     const QString questions[2] = {TNodeDeviceWindowsGlue::TrendCloseQuestionText(windows[0]->MyConnectedIDInStr()),
@@ -537,6 +583,100 @@ INSTANTIATE_TEST_SUITE_P(Answers, MainFormLostTrend,
                                            TLostTrendCase {"NoToAll", {mb_NoToAll}, {"hidden", "hidden"}},
                                            TLostTrendCase {"YesToAll", {mb_YesToAll}, {"freed", "freed"}}),
                          [](const ::testing::TestParamInfo<TLostTrendCase>& info) { return std::string(info.param.name); });
+
+// Deleting the network or closing the program frees the devices with their
+// trend windows: while one holds samples the user is asked first, and Cancel
+// leaves the network, its windows and their samples as they were.
+struct TTrendGoingCase {
+    const char* name;
+    std::function<void(TTarvo2_MainForm&, int nodeID)> act;
+    const char* question; // %1: the windows, one a line
+    bool deletes;         // Yes deletes the network (closing is only cancelled here)
+};
+
+void PrintTo(const TTrendGoingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MainFormTrendGoing : public MainFormExtraPorts, public ::testing::WithParamInterface<TTrendGoingCase> {};
+
+TEST_P(MainFormTrendGoing, ATrendHoldingSamplesGoesWithItsNetworkOnlyAfterAYes)
+{
+    const TTrendGoingCase& c = GetParam();
+    TNodeListForm* node = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkWithBothTrendsOpen(node));
+    TBaseHARTNetwork* net = node->HartNetwork();
+    QPointer<TGenTrendWindow> windows[2] = {dynamic_cast<TGenTrendWindow*>(net->GetDevice_(0)->DeviceTrendWin()),
+                                            dynamic_cast<TGenTrendWindow*>(net->GetDevice_(1)->DeviceTrendWin())};
+    ASSERT_TRUE(node->Action_PollingStartStop->isEnabled());
+    node->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !windows[0]->IsTrendEmpty() && !windows[1]->IsTrendEmpty(); }, kExtraPortsDeadlineMs));
+    node->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(WaitFor([&] { return Idle(node); }, kExtraPortsDeadlineMs));
+    const int samples[2] = {windows[0]->Samples().SampleCount(), windows[1]->Samples().SampleCount()};
+    const QString question = QString::fromLatin1(c.question)
+                                 .arg(windows[0]->MyConnectedIDInStr() + QStringLiteral("\r\n") + windows[1]->MyConnectedIDInStr());
+    const int nodeID = form->GetNodeItem(0)->NodeID();
+    QPointer<TNodeListForm> guarded(node);
+
+    for (const TMsgButton answer : {mb_Cancel, mb_Yes}) {
+        SCOPED_TRACE(answer == mb_Cancel ? "Cancel" : "Yes");
+        if (answer == mb_Yes && !c.deletes)
+            break;
+        std::vector<TMessageRequest> asked;
+        service.Answerer = [&](const TMessageRequest& r) {
+            asked.push_back(r);
+            return r.Text == question ? answer : mb_Yes;
+        };
+        form->NodeokListForm()->TreeView()->setCurrentItem(form->NodeokListForm()->NodeItem(nodeID));
+        c.act(*form, nodeID);
+        Spin(300);
+        const auto it = std::find_if(asked.begin(), asked.end(), [&](const TMessageRequest& r) { return r.Text == question; });
+        ASSERT_NE(it, asked.end()) << "asked: " << asked.size() << (asked.empty() ? "" : " " + asked.back().Text.toStdString());
+        EXPECT_EQ(it->Buttons, mb_Yes | mb_Cancel);
+        EXPECT_EQ(it->DefaultButton, mb_Cancel);
+        if (answer == mb_Cancel) {
+            ASSERT_FALSE(guarded.isNull()) << "Cancel keeps the network";
+            EXPECT_NE(form->GetNodeItem(0), nullptr);
+            EXPECT_TRUE(form->isVisible());
+            for (int row = 0; row < 2; ++row) {
+                ASSERT_FALSE(windows[row].isNull()) << row;
+                EXPECT_EQ(windows[row]->Samples().SampleCount(), samples[row]) << row;
+            }
+        } else {
+            EXPECT_TRUE(guarded.isNull()) << "Yes deletes the network";
+            EXPECT_TRUE(windows[0].isNull() && windows[1].isNull());
+        }
+        service.Answerer = [](const TMessageRequest& r) { return (r.Buttons & mb_Yes) ? mb_Yes : mb_Ok; };
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, MainFormTrendGoing,
+    ::testing::Values(
+        TTrendGoingCase {"ListDelNetwork", [](TTarvo2_MainForm& f, int) { f.NodeokListForm()->DelNetworkClick(); },
+                         "Deleting the network closes its windows. These trend windows hold samples; any unsaved data will "
+                         "be lost!\r\n%1\r\nDelete anyway?",
+                         true},
+        TTrendGoingCase {"ListDelAllNetwork", [](TTarvo2_MainForm& f, int) { f.NodeokListForm()->DelAllNetworkClick(); },
+                         "Deleting the network closes its windows. These trend windows hold samples; any unsaved data will "
+                         "be lost!\r\n%1\r\nDelete anyway?",
+                         true},
+        TTrendGoingCase {"ListDelSelectedNetwork",
+                         [](TTarvo2_MainForm& f, int) { f.NodeokListForm()->DelSelectedNetworkClick(); },
+                         "Deleting the network closes its windows. These trend windows hold samples; any unsaved data will "
+                         "be lost!\r\n%1\r\nDelete anyway?",
+                         true},
+        TTrendGoingCase {"MainDelAllNetwork", [](TTarvo2_MainForm& f, int) { f.MainFormAction_DelAllNetwork->trigger(); },
+                         "Deleting the network closes its windows. These trend windows hold samples; any unsaved data will "
+                         "be lost!\r\n%1\r\nDelete anyway?",
+                         true},
+        TTrendGoingCase {"Exit", [](TTarvo2_MainForm& f, int) { f.MainFormAction_Exit->trigger(); },
+                         "Closing the program closes every window. These trend windows hold samples; any unsaved data will "
+                         "be lost!\r\n%1\r\nClose anyway?",
+                         false}),
+    [](const ::testing::TestParamInfo<TTrendGoingCase>& info) { return std::string(info.param.name); });
 
 // A second port named in TARVO2_EXTRA_PORTS appears while "Add Network" is
 // open with the first one chosen: the choice shown stays, and OK takes it.

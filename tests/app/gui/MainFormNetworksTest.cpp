@@ -650,6 +650,10 @@ TEST_P(MainFormExit, EndsTheProgramWithEverythingStoppedAndSettingsSavedOnce)
     auto* trend = dynamic_cast<TGenTrendWindow*>(network->GetDevice_(0)->DeviceTrendWin());
     ASSERT_NE(trend, nullptr);
     QPointer<QWidget> trendWindow = trend;
+    // Its samples would go with the program: that alone is asked, and Yes ends it.
+    const QString trendQuestion = QStringLiteral("Closing the program closes every window. These trend windows hold samples; "
+                                                 "any unsaved data will be lost!\r\n%1\r\nClose anyway?")
+                                      .arg(trend->MyConnectedIDInStr());
     ASSERT_TRUE(trend->StartRecording()) << asked.join('|').toStdString();
     const qint64 started = ArchiveSize();
     ASSERT_TRUE(WaitFor([&] { return ArchiveSize() > started; }, 20000)) << "the archive grows while polling";
@@ -697,7 +701,7 @@ TEST_P(MainFormExit, EndsTheProgramWithEverythingStoppedAndSettingsSavedOnce)
     QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     ASSERT_EQ(rc, 0) << "the event loop did not end";
 
-    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    EXPECT_EQ(asked, QStringList {trendQuestion});
     EXPECT_EQ(saves, 1);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->NodeNums(), 0);
